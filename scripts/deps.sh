@@ -19,7 +19,7 @@ done
 if [ -n "$missing" ]; then
     echo "deps: installing$missing"
     $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing >/dev/null
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
 fi
 
 # minizip and libdeflate sources: Debian's source packages, pinned to the main-suite versions.
