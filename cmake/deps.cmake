@@ -1,7 +1,13 @@
 # Third-party code built with the cross compiler: zlib (Debian's MinGW package),
 # minizip (contrib/ of Debian's zlib sources, fetched by scripts/deps.sh), libdeflate
 # (Debian's source package, fetched by scripts/deps.sh) and GoogleTest.
-set(DEPS_CACHE "$ENV{HOME}/.cache/corvida-deps" CACHE PATH "Folder that scripts/deps.sh fills")
+# The same folder scripts/deps.sh fills: CORVIDA_CACHE when set, else the user's cache.
+if(DEFINED ENV{CORVIDA_CACHE})
+    set(_deps_cache_default "$ENV{CORVIDA_CACHE}")
+else()
+    set(_deps_cache_default "$ENV{HOME}/.cache/corvida-deps")
+endif()
+set(DEPS_CACHE "${_deps_cache_default}" CACHE PATH "Folder that scripts/deps.sh fills")
 set(MINIZIP_DIR "${DEPS_CACHE}/zlib-src/contrib/minizip" CACHE PATH "minizip sources")
 if(NOT EXISTS "${MINIZIP_DIR}/zip.c")
     message(FATAL_ERROR "minizip sources not found in ${MINIZIP_DIR}: run scripts/deps.sh")

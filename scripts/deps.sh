@@ -30,7 +30,14 @@ need_source=""
 if [ -n "$need_source" ]; then
     echo "deps: fetching source packages$need_source"
     srcfile=/etc/apt/sources.list.d/corvida-src.sources
-    sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$srcfile" >/dev/null
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | $SUDO tee "$srcfile" >/dev/null
+    else
+        # A classic one-line sources.list: the same lines as deb-src.
+        srcfile=/etc/apt/sources.list.d/corvida-src.list
+        grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            sed 's/^deb /deb-src /' | $SUDO tee "$srcfile" >/dev/null
+    fi
     trap '$SUDO rm -f "$srcfile"' EXIT
     $SUDO apt-get update -qq
     for source in $need_source; do
