@@ -157,9 +157,46 @@ bool SaveReport(const ReportRecord& record)
     return SaveReport(record, kReportFile, GetToolConfigVersion());
 }
 
+std::string ReportFileText(const ReportRecord& record, const std::string& version)
+{
+    std::string text = "[Version]\r\nINIVersion=" + EncodeLineBreaks(version) + "\r\n";
+    const char* section = "";
+    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
+        const FieldInfo& field = kReportFields[i];
+        if (std::string(field.group) != section) {
+            section = field.group;
+            text += "[" + std::string(section) + "]\r\n";
+        }
+        std::string value = field.kind == FieldKind::YesNo ? std::to_string(record.*field.answer)
+                                                           : EncodeLineBreaks(record.*field.text);
+        text += std::string(field.key) + "=" + value + "\r\n";
+    }
+    return text;
+}
+
 bool WriteSavepoint(const ReportRecord& record, const std::string& file)
 {
-    return SaveReport(record, file, GetToolConfigVersion());
+    std::string folder = FolderOf(file);
+    if (!folder.empty())
+        CreateFolderPath(folder);
+    const std::string temporary = file + ".saving";
+    const std::string text = ReportFileText(record, GetToolConfigVersion());
+    {
+        FileHandle out(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD written = 0;
+        if (!out || !WriteFile(out.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) ||
+            written != text.size() || !FlushFileBuffers(out.get())) {
+            out.reset();
+            DeleteFileA(temporary.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExA(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileA(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 SavepointState ReadSavepoint(ReportRecord& record, const std::string& file)

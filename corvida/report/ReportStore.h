@@ -32,9 +32,14 @@ bool SaveReport(const ReportRecord& record, const std::string& file, const std::
 // The program's save: .\Data\Corvidadata.ini with the tool configuration's version.
 bool SaveReport(const ReportRecord& record);
 
-// The savepoint: the whole record in the report's own format, written and replaced as a
-// save is, so a power cut leaves the previous savepoint or the new one. False when it
-// could not be written.
+// The whole record as the text of a report file (sections and keys in the save's order,
+// line breaks as 0xA5), for a write in one go.
+std::string ReportFileText(const ReportRecord& record, const std::string& version);
+
+// The savepoint: the report file's text, written in one go beside the target, flushed,
+// then moved over it, so a power cut leaves the previous savepoint or the new one (the
+// profile writer takes about a second under load, too long to hold up typing). False
+// when it could not be written.
 bool WriteSavepoint(const ReportRecord& record, const std::string& file = kSavepointFile);
 
 enum class SavepointState {
