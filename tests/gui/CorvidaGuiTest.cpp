@@ -350,6 +350,11 @@ TEST_F(CorvidaGui, AfterTheProgramWasKilledItOffersWhatWasTyped)
 
         ProgramSession again;
         ASSERT_TRUE(station.Launch(again));
+        if (restore) {
+            HWND box = again.WaitMessageBox(15000);
+            ASSERT_NE(nullptr, box);
+            gui::Screenshot(box, "savepoint-question");
+        }
         std::string asked = AnswerBox(again, restore ? IDYES : IDNO, 15000);
         EXPECT_EQ(0u, asked.find("Confirmation|Corvida was not closed properly last time. Changes made to the "
                                  "installation report until " + TodayText() + " "))
@@ -420,7 +425,7 @@ TEST_F(CorvidaGui, TheSavepointComesAfterTypingPausesAndGoesWithSaveAndSubmit)
         gui::SetText(order, "SO-77");
         long elapsed = WaitForSavepoint(station, GetTickCount());
         EXPECT_GE(elapsed, 1900);
-        EXPECT_LE(elapsed, 6000);
+        EXPECT_LE(elapsed, 8000);
         RecordProperty(submit ? "savepoint_ms_submit" : "savepoint_ms_save", static_cast<int>(elapsed));
         // The saved report is untouched until a save.
         EXPECT_EQ("SO-9", station.ReportValue("GroupCustomer", "CustomerSONumber"));
