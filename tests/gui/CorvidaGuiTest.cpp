@@ -279,22 +279,24 @@ TEST_F(CorvidaGui, CloseAndEscapeAskBeforeUnsavedChangesAreLost)
         bool savedReport;     // a report file exists at start
         bool typed;           // the customer name changed
         int tab;              // then a tab opened for the first time, -1 none
-        bool escape;          // ended with Escape, otherwise with Close
+        int escape;           // ended with Escape in this control, 0: with Close
         int answer;           // to the save question; 0: no question expected
         const char* nameAfter;  // in the report file afterwards; nullptr: no report file
     } cases[] = {
-        {"Escape after typing, Yes", true, true, -1, true, IDYES, "Northern Press"},
-        {"Escape after typing, No", true, true, -1, true, IDNO, "Harbor Print Ltd"},
-        {"Escape after typing a first report, Yes", false, true, -1, true, IDYES, "Northern Press"},
-        {"Escape with nothing typed", true, false, -1, true, 0, "Harbor Print Ltd"},
-        {"Escape with nothing typed and no report", false, false, -1, true, 0, nullptr},
-        {"Escape after the General page's first opening", true, false, 1, true, 0, "Harbor Print Ltd"},
-        {"Close after typing", true, true, -1, false, IDNO, "Harbor Print Ltd"},
-        {"Close after typing, then General", true, true, 1, false, IDNO, "Harbor Print Ltd"},
-        {"Close after typing, then Hardware", true, true, 2, false, IDYES, "Northern Press"},
-        {"Close after typing, then Performance", true, true, 4, false, IDNO, "Harbor Print Ltd"},
-        {"Close after the Software page's first opening", true, false, 3, false, 0, "Harbor Print Ltd"},
-        {"Close of a first report saves it without asking", false, true, -1, false, 0, "Northern Press"},
+        {"Escape after typing, Yes", true, true, -1, IDC_CLOSE, IDYES, "Northern Press"},
+        {"Escape after typing, No", true, true, -1, IDC_CLOSE, IDNO, "Harbor Print Ltd"},
+        {"Escape after typing a first report, Yes", false, true, -1, IDC_CLOSE, IDYES, "Northern Press"},
+        {"Escape in an answer text after typing", true, true, 2, IDC_HARDWARE_TEXT_BASE + 3, IDNO, "Harbor Print Ltd"},
+        {"Escape in the customer name after typing", true, true, -1, IDC_CUSTOMER_NAME, IDYES, "Northern Press"},
+        {"Escape with nothing typed", true, false, -1, IDC_CLOSE, 0, "Harbor Print Ltd"},
+        {"Escape with nothing typed and no report", false, false, -1, IDC_CLOSE, 0, nullptr},
+        {"Escape after the General page's first opening", true, false, 1, IDC_CLOSE, 0, "Harbor Print Ltd"},
+        {"Close after typing", true, true, -1, 0, IDNO, "Harbor Print Ltd"},
+        {"Close after typing, then General", true, true, 1, 0, IDNO, "Harbor Print Ltd"},
+        {"Close after typing, then Hardware", true, true, 2, 0, IDYES, "Northern Press"},
+        {"Close after typing, then Performance", true, true, 4, 0, IDNO, "Harbor Print Ltd"},
+        {"Close after the Software page's first opening", true, false, 3, 0, 0, "Harbor Print Ltd"},
+        {"Close of a first report saves it without asking", false, true, -1, 0, 0, "Northern Press"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +315,7 @@ TEST_F(CorvidaGui, CloseAndEscapeAskBeforeUnsavedChangesAreLost)
             ASSERT_TRUE(gui::SelectTab(main, c.tab));
         }
         if (c.escape)
-            gui::PressKey(GetDlgItem(main, IDC_CLOSE), VK_ESCAPE);
+            gui::PressKey(Control(main, c.escape), VK_ESCAPE);
         else
             gui::PostClick(main, IDC_CLOSE);
         if (c.answer)
