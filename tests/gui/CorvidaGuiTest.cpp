@@ -2,6 +2,7 @@
 // workstation folder per test. Message boxes are found and read, never stubbed.
 #include "FtpServer.h"
 #include "GuiDriver.h"
+#include "Handles.h"
 #include "TestSupport.h"
 #include "resource.h"
 
@@ -404,6 +405,30 @@ TEST_F(CorvidaGui, ADamagedSavepointIsSetAsideAndTheProgramStarts)
     gui::PostClick(session.Main(), IDC_CLOSE);
     EXPECT_FALSE(session.MessageBoxAppears(800));
     EXPECT_TRUE(session.WaitExit(5000));
+}
+
+TEST_F(CorvidaGui, ASaveThatFailsKeepsTheChangesInTheSavepoint)
+{
+    Workstation station("save_fails");
+    station.WriteReport(CompleteReport());
+    // The report cannot be replaced while it is held open (as a backup tool or a virus
+    // scanner may hold it); the folder stays writable.
+    FileHandle held(CreateFileA(station.ReportPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    ProgramSession session;
+    ASSERT_TRUE(station.Start(session));
+    HWND main = session.Main();
+    gui::SetText(Control(main, IDC_CUSTOMER_NAME), "Northern Press");
+    gui::PostClick(main, IDC_CLOSE);
+    EXPECT_EQ("Confirmation|" + std::string(kSaveQuestion), AnswerBox(session, IDYES));
+    EXPECT_TRUE(session.WaitExit(5000));
+    held.reset();
+    EXPECT_EQ("Harbor Print Ltd", station.ReportValue("GroupCustomer", "CustomerName"));
+    char kept[256] = {};
+    GetPrivateProfileStringA("GroupCustomer", "CustomerName", "<absent>", kept, sizeof(kept),
+                             station.SavepointPath().c_str());
+    EXPECT_STREQ("Northern Press", kept);
 }
 
 TEST_F(CorvidaGui, TheSavepointComesAfterTypingPausesAndGoesWithSaveAndSubmit)
