@@ -442,14 +442,16 @@ TEST_F(CorvidaGui, TheSavepointComesAfterTypingPausesAndGoesWithSaveAndSubmit)
         ProgramSession session;
         ASSERT_TRUE(station.Start(session));
         HWND main = session.Main();
-        // Typing that goes on keeps putting the savepoint off.
+        // Typed key by key, 2.4 s in all: typing that goes on keeps putting the savepoint off.
         HWND order = Control(main, IDC_SO_NUMBER);
-        for (const char* typed : {"S", "SO", "SO-", "SO-7"}) {
-            gui::SetText(order, typed);
-            Sleep(500);
-            EXPECT_FALSE(PathExists(station.SavepointPath())) << typed;
+        gui::SetText(order, "");
+        const std::string typed = "SO-77";
+        for (size_t i = 0; i < typed.size(); ++i) {
+            Sleep(400);
+            EXPECT_FALSE(PathExists(station.SavepointPath())) << i;
+            SendMessageA(order, WM_CHAR, static_cast<WPARAM>(typed[i]), 1);
         }
-        gui::SetText(order, "SO-77");
+        ASSERT_EQ(typed, gui::WindowText(order));
         long elapsed = WaitForSavepoint(station, GetTickCount());
         EXPECT_GE(elapsed, 1900);
         EXPECT_LE(elapsed, 8000);
