@@ -16,6 +16,10 @@ namespace {
 const int kPlaceHolders[5] = {IDC_PLACE_CUSTOMER, IDC_PLACE_GENERAL, IDC_PLACE_HARDWARE, IDC_PLACE_SOFTWARE,
                               IDC_PLACE_PERFORMANCE};
 const int kCommandButtons[4] = {IDC_SUBMIT, IDC_SAVE, IDC_CLOSE, IDC_HELPBUTTON};
+// The savepoint is written this long after the last change: typing goes on undisturbed,
+// and a crash loses at most the last moments.
+const UINT_PTR kSavepointTimer = 29;
+const UINT kSavepointDelayMs = 2000;
 }  // namespace
 
 CCorvidaDlg::CCorvidaDlg()
@@ -54,6 +58,9 @@ BOOL CCorvidaDlg::OnInitDialog()
     // The start-up bookkeeping (.\Data\, developer seed, first launch) ran before the window.
     if (FileExists(kReportFile))
         LoadReport(m_record);
+    // Restored changes count as unsaved, as they were when the last session ended.
+    if (OfferSavepoint())
+        m_bModified = true;
 
     HWND tab = Item(IDC_TAB);
     for (int i = 0; i < 5; ++i) {
@@ -92,7 +99,13 @@ void CCorvidaDlg::ShowPage(int index, int control, bool focus)
     if (index >= 0 && index < 5) {
         CGenericChildDialog* page = m_pages[index];
         if (!m_bPageCreated[index]) {
+            // Filling a page's controls the first time is no edit: it neither marks the
+            // report modified nor forgets a change made before.
+            const bool modified = m_bModified;
+            m_bPagesInitialising = true;
             page->CreateGenericChildDialog(m_hWnd, kPlaceHolders[index], 0, nullptr);
+            m_bPagesInitialising = false;
+            m_bModified = modified;
             m_bPageCreated[index] = true;
         }
         ShowWindow(page->GetSafeHwnd(), SW_SHOW);
@@ -117,27 +130,105 @@ void CCorvidaDlg::UpdateQuestionMarker(CColorStatic& marker, bool yes, bool no)
 {
     ShowMissingMarker(marker, !yes && !no);
     if (!m_bPagesInitialising)
-        m_bModified = true;
+        SetModified(true);
 }
 
-void CCorvidaDlg::SaveReport()
+void CCorvidaDlg::SetModified(bool on)
 {
-    ::SaveReport(m_record);
+    m_bModified = on;
+    // Every change restarts the wait, so the savepoint is written once typing pauses.
+    if (on && m_hWnd)
+        SetTimer(m_hWnd, kSavepointTimer, kSavepointDelayMs, nullptr);
+}
+
+void CCorvidaDlg::OnTimer(UINT_PTR id)
+{
+    if (id != kSavepointTimer)
+        return;
+    KillTimer(m_hWnd, kSavepointTimer);
+    if (m_bModified)
+        WriteSavepoint(m_record);
+}
+
+void CCorvidaDlg::DropSavepoint()
+{
+    KillTimer(m_hWnd, kSavepointTimer);
+    RemoveSavepoint();
+}
+
+bool CCorvidaDlg::OfferSavepoint()
+{
+    ReportRecord kept;
+    switch (ReadSavepoint(kept)) {
+    case SavepointState::None:
+        return false;
+    case SavepointState::Damaged: {
+        std::string aside = SetSavepointAside();
+        MessageBoxA(m_hWnd, DamagedSavepointMessage(aside).c_str(), "Warning", MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    case SavepointState::Readable:
+        break;
+    }
+    if (MessageBoxA(m_hWnd, SavepointQuestion(SavepointTimeText()).c_str(), "Confirmation",
+                    MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        m_record = kept;
+        return true;
+    }
+    RemoveSavepoint();
+    return false;
+}
+
+bool CCorvidaDlg::SaveReport()
+{
+    bool saved = ::SaveReport(m_record);
     m_bModified = false;
+    if (saved) {
+        DropSavepoint();
+    } else {
+        // The changes are not in the report: keep them where the next start finds them.
+        KillTimer(m_hWnd, kSavepointTimer);
+        WriteSavepoint(m_record);
+    }
+    return saved;
+}
+
+bool CCorvidaDlg::AskToSave()
+{
+    if (MessageBoxA(m_hWnd, kSaveQuestion, "Confirmation", MB_YESNO | MB_ICONWARNING) == IDYES)
+        return SaveReport();
+    return true;
 }
 
 void CCorvidaDlg::CloseReport()
 {
     CWaitCursor wait;
+    bool settled = true;
     if (!FileExists(kReportFile)) {
         // After a Submit the clean-up may have removed the report on purpose.
         if (!m_bSubmitPressed)
-            SaveReport();
+            settled = SaveReport();
     } else if (m_bModified) {
-        if (MessageBoxA(m_hWnd, kSaveQuestion, "Confirmation", MB_YESNO | MB_ICONWARNING) == IDYES)
-            SaveReport();
+        settled = AskToSave();
     }
+    // The answer decided what stays; only a save that failed leaves the savepoint.
+    if (settled)
+        DropSavepoint();
     CheckFirstLaunch();
+    EndDialog(IDCANCEL);
+}
+
+void CCorvidaDlg::OnCancel()
+{
+    // A single key must not throw away what was typed: with unsaved changes Escape asks
+    // as Close does. Otherwise it ends at once, as it always has (no first-launch check).
+    bool settled = true;
+    if (m_bModified) {
+        CWaitCursor wait;
+        settled = AskToSave();
+    }
+    if (settled)
+        DropSavepoint();
     EndDialog(IDCANCEL);
 }
 
@@ -145,8 +236,11 @@ void CCorvidaDlg::SaveForSessionEnd()
 {
     // Log-off or shutdown: what was typed is kept without a question, where Close would
     // keep it (a report that Submit removed on purpose stays removed).
+    bool settled = true;
     if (FileExists(kReportFile) ? m_bModified : !m_bSubmitPressed)
-        SaveReport();
+        settled = SaveReport();
+    if (settled)
+        DropSavepoint();
 }
 
 void CCorvidaDlg::OnHelp()

@@ -21,7 +21,7 @@ public:
     ReportRecord& Record() override { return m_record; }
     bool IsPagesInitialising() const override { return m_bPagesInitialising; }
     void SetPagesInitialising(bool on) override { m_bPagesInitialising = on; }
-    void SetModified(bool on) override { m_bModified = on; }
+    void SetModified(bool on) override;
     void UpdateQuestionMarker(CColorStatic& marker, bool yes, bool no) override;
 
     bool IsModified() const { return m_bModified; }
@@ -32,9 +32,15 @@ protected:
     bool OnCommand(int id, int code, HWND control) override;
     bool OnNotify(int id, NMHDR* header, LRESULT& result) override;
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+    void OnTimer(UINT_PTR id) override;
+    // Escape: asks as Close does when something is unsaved.
+    void OnCancel() override;
 
 private:
-    void SaveReport();
+    // False when the report file could not be written (the savepoint then stays).
+    bool SaveReport();
+    // The save question; true unless the answer was Yes and the save failed.
+    bool AskToSave();
     void CloseReport();
     void SaveForSessionEnd();
     void OnHelp();
@@ -42,6 +48,11 @@ private:
     // Runs the submission window; the result code is 0 unless it ended by itself.
     int RunSubmissionWindow(int mode, std::string& message);
     void SetIcons();
+    // At start: offers the changes a session that ended abnormally left; true when the
+    // record now holds them.
+    bool OfferSavepoint();
+    // Removes the savepoint and stops a pending write.
+    void DropSavepoint();
 
     ReportRecord m_record;
     bool m_bModified = false;

@@ -32,3 +32,9 @@ bool CGenericChildDialog::CreateGenericChildDialog(HWND parent, int placeholderI
     }
     return true;
 }
+
+void CGenericChildDialog::OnCancel()
+{
+    if (m_pParent)
+        PostMessageA(m_pParent, WM_COMMAND, IDCANCEL, 0);
+}

@@ -33,6 +33,10 @@ public:
     virtual void FindFirstMissingField() {}
 
 protected:
+    // A page is never ended on its own: Escape in a multi-line edit reaches the page as its
+    // cancel command, and belongs to the main window, which asks before changes are lost.
+    void OnCancel() override;
+
     CReportHost& m_host;
     HWND m_pParent = nullptr;
     int m_nValue = 0;

@@ -14,6 +14,20 @@ const char* const kFailedMessage =
     " The Corvida will now be closed.";
 const char* const kDateRefused = "Missing or invalid value in the Date field.";
 
+std::string SavepointQuestion(const std::string& when)
+{
+    return "Corvida was not closed properly last time. Changes made to the installation report until " + when +
+           " were not saved, but were kept.\n\nDo you want to restore these changes?";
+}
+
+std::string DamagedSavepointMessage(const std::string& aside)
+{
+    std::string text = "Changes kept from the last session cannot be read and are not restored.";
+    if (!aside.empty())
+        text += " They were set aside as \"" + aside + "\".";
+    return text + "\nThe installation report opens as it was last saved.";
+}
+
 const char* const kTabTexts[5] = {"Customer", "General", "Hardware", "Software", "Performance"};
 
 namespace {

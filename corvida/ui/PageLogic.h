@@ -35,3 +35,10 @@ extern const char* const kMandatoryMissing;
 extern const char* const kSentMessage;
 extern const char* const kFailedMessage;
 extern const char* const kDateRefused;
+
+// At start, when the last session ended without Save or Close and left its changes.
+// `when` is the savepoint's local date and time.
+std::string SavepointQuestion(const std::string& when);
+// At start, when those changes cannot be read; `aside` is where they were moved ("" when
+// they could not be moved).
+std::string DamagedSavepointMessage(const std::string& aside);

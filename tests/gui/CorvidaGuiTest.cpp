@@ -2,11 +2,13 @@
 // workstation folder per test. Message boxes are found and read, never stubbed.
 #include "FtpServer.h"
 #include "GuiDriver.h"
+#include "Handles.h"
 #include "TestSupport.h"
 #include "resource.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <utility>
@@ -127,6 +129,7 @@ public:
                                        ReportPath().c_str());
     }
     std::string ReportPath() const { return m_dir / "Data\\Corvidadata.ini"; }
+    std::string SavepointPath() const { return m_dir / "Data\\Corvidadata.savepoint"; }
     std::string ReportValue(const char* section, const char* key) const
     {
         char value[4000] = {};
@@ -134,6 +137,7 @@ public:
         return value;
     }
     bool Start(ProgramSession& session) { return session.Start(m_exe, m_dir.Path()); }
+    bool Launch(ProgramSession& session) { return session.Launch(m_exe, m_dir.Path()); }
     const ScratchDir& Dir() const { return m_dir; }
 
 private:
@@ -173,6 +177,26 @@ std::string AnswerBox(const ProgramSession& session, int button, DWORD timeoutMs
     gui::PostClick(box, button);
     gui::WaitFor([&] { return !IsWindow(box); }, kShort);
     return seen;
+}
+
+// Waits for the savepoint after the last change and returns how long it took, in ms
+// (-1 when it did not come within 10 s).
+long WaitForSavepoint(const Workstation& station, DWORD lastChange)
+{
+    if (!gui::WaitFor([&] { return PathExists(station.SavepointPath()); }, 10000))
+        return -1;
+    long elapsed = static_cast<long>(GetTickCount() - lastChange);
+    std::printf("savepoint on disk %ld ms after the last change\n", elapsed);
+    return elapsed;
+}
+
+std::string TodayText()
+{
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+    return text;
 }
 
 }  // namespace
@@ -249,58 +273,205 @@ TEST_F(CorvidaGui, TabsShowEachPageOnceCreatedAndKeepTheirEntries)
     EXPECT_EQ("Head recalibrated", station.ReportValue("GroupHardware", "HardwareQ3Text"));
 }
 
-TEST_F(CorvidaGui, SaveQuestionFollowsWhichPageWasOpenedFirst)
+TEST_F(CorvidaGui, CloseAndEscapeAskBeforeUnsavedChangesAreLost)
 {
     struct Case {
         const char* name;
-        int tab;          // opened after the change, -1 none
-        bool asked;
+        bool savedReport;     // a report file exists at start
+        bool typed;           // the customer name changed
+        int tab;              // then a tab opened for the first time, -1 none
+        int escape;           // ended with Escape in this control, 0: with Close
+        int answer;           // to the save question; 0: no question expected
+        const char* nameAfter;  // in the report file afterwards; nullptr: no report file
     } cases[] = {
-        {"no tab", -1, true},
-        {"General first", 1, true},       // the General page keeps the change counted
-        {"Hardware first", 2, false},     // the Hardware page's first opening forgets it
-        {"Performance first", 4, false},
+        {"Escape after typing, Yes", true, true, -1, IDC_CLOSE, IDYES, "Northern Press"},
+        {"Escape after typing, No", true, true, -1, IDC_CLOSE, IDNO, "Harbor Print Ltd"},
+        {"Escape after typing a first report, Yes", false, true, -1, IDC_CLOSE, IDYES, "Northern Press"},
+        {"Escape in an answer text after typing", true, true, 2, IDC_HARDWARE_TEXT_BASE + 3, IDNO, "Harbor Print Ltd"},
+        {"Escape in the customer name after typing", true, true, -1, IDC_CUSTOMER_NAME, IDYES, "Northern Press"},
+        {"Escape with nothing typed", true, false, -1, IDC_CLOSE, 0, "Harbor Print Ltd"},
+        {"Escape with nothing typed and no report", false, false, -1, IDC_CLOSE, 0, nullptr},
+        {"Escape after the General page's first opening", true, false, 1, IDC_CLOSE, 0, "Harbor Print Ltd"},
+        {"Close after typing", true, true, -1, 0, IDNO, "Harbor Print Ltd"},
+        {"Close after typing, then General", true, true, 1, 0, IDNO, "Harbor Print Ltd"},
+        {"Close after typing, then Hardware", true, true, 2, 0, IDYES, "Northern Press"},
+        {"Close after typing, then Performance", true, true, 4, 0, IDNO, "Harbor Print Ltd"},
+        {"Close after the Software page's first opening", true, false, 3, 0, 0, "Harbor Print Ltd"},
+        {"Close of a first report saves it without asking", false, true, -1, 0, 0, "Northern Press"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Workstation station(std::string("savequestion") + std::to_string(c.tab + 1));
+        Workstation station(std::string("ask") + std::to_string(&c - cases));
+        if (c.savedReport)
+            station.WriteReport(CompleteReport());
+        ProgramSession session;
+        ASSERT_TRUE(station.Start(session));
+        HWND main = session.Main();
+        if (c.typed) {
+            gui::SetText(Control(main, IDC_CUSTOMER_NAME), "Northern Press");
+            // Whatever the answer, the savepoint goes with the window.
+            EXPECT_LE(0, WaitForSavepoint(station, GetTickCount()));
+        }
+        if (c.tab >= 0) {
+            ASSERT_TRUE(gui::SelectTab(main, c.tab));
+        }
+        if (c.escape)
+            gui::PressKey(Control(main, c.escape), VK_ESCAPE);
+        else
+            gui::PostClick(main, IDC_CLOSE);
+        if (c.answer)
+            EXPECT_EQ("Confirmation|" + std::string(kSaveQuestion), AnswerBox(session, c.answer));
+        else
+            EXPECT_FALSE(session.MessageBoxAppears(800));
+        ASSERT_TRUE(session.WaitExit(5000));
+        EXPECT_EQ(c.nameAfter != nullptr, PathExists(station.ReportPath()));
+        if (c.nameAfter) {
+            EXPECT_EQ(c.nameAfter, station.ReportValue("GroupCustomer", "CustomerName"));
+        }
+        EXPECT_FALSE(PathExists(station.SavepointPath()));
+    }
+}
+
+TEST_F(CorvidaGui, AfterTheProgramWasKilledItOffersWhatWasTyped)
+{
+    for (bool restore : {true, false}) {
+        SCOPED_TRACE(restore ? "restored" : "declined");
+        Workstation station(restore ? "killed_restore" : "killed_decline");
+        station.WriteReport(CompleteReport());
+        {
+            ProgramSession session;
+            ASSERT_TRUE(station.Start(session));
+            HWND main = session.Main();
+            gui::SetText(Control(main, IDC_CUSTOMER_NAME), "Northern Press");
+            ASSERT_TRUE(gui::SelectTab(main, 2));
+            gui::SetText(Control(main, IDC_HARDWARE_TEXT_BASE + 3), "Head\r\nrecalibrated");
+            ASSERT_LE(0, WaitForSavepoint(station, GetTickCount()));
+            session.Kill();
+        }
+        // The report file is only ever written by a save.
+        EXPECT_EQ("Harbor Print Ltd", station.ReportValue("GroupCustomer", "CustomerName"));
+
+        ProgramSession again;
+        ASSERT_TRUE(station.Launch(again));
+        if (restore) {
+            HWND box = again.WaitMessageBox(15000);
+            ASSERT_NE(nullptr, box);
+            gui::Screenshot(box, "savepoint-question");
+        }
+        std::string asked = AnswerBox(again, restore ? IDYES : IDNO, 15000);
+        EXPECT_EQ(0u, asked.find("Confirmation|Corvida was not closed properly last time. Changes made to the "
+                                 "installation report until " + TodayText() + " "))
+            << asked;
+        EXPECT_NE(std::string::npos, asked.find("Do you want to restore these changes?")) << asked;
+        ASSERT_TRUE(again.WaitMain());
+        HWND main = again.Main();
+        EXPECT_EQ(restore ? "Northern Press" : "Harbor Print Ltd", gui::WindowText(Control(main, IDC_CUSTOMER_NAME)));
+        ASSERT_TRUE(gui::SelectTab(main, 2));
+        EXPECT_EQ(restore ? "Head\r\nrecalibrated" : "", gui::WindowText(Control(main, IDC_HARDWARE_TEXT_BASE + 3)));
+        if (!restore) {
+            EXPECT_FALSE(PathExists(station.SavepointPath()));
+        }
+        // Restored changes are unsaved changes: Close asks, and Yes keeps them.
+        gui::PostClick(main, IDC_CLOSE);
+        if (restore)
+            EXPECT_EQ("Confirmation|" + std::string(kSaveQuestion), AnswerBox(again, IDYES));
+        else
+            EXPECT_FALSE(again.MessageBoxAppears(800));
+        ASSERT_TRUE(again.WaitExit(5000));
+        EXPECT_EQ(restore ? "Northern Press" : "Harbor Print Ltd", station.ReportValue("GroupCustomer", "CustomerName"));
+        EXPECT_FALSE(PathExists(station.SavepointPath()));
+    }
+}
+
+TEST_F(CorvidaGui, ADamagedSavepointIsSetAsideAndTheProgramStarts)
+{
+    Workstation station("damaged");
+    station.WriteReport(CompleteReport());
+    // Half a savepoint (the disk lost its end) beside one set aside before.
+    const std::string damaged = "[Version]\r\nINIVersion=1\r\n[GroupCustomer]\r\nCustomerName=Nor\0\0\0";
+    WriteFileBytes(station.SavepointPath(), damaged);
+    WriteFileBytes(station.SavepointPath() + ".damaged", "earlier");
+    ProgramSession session;
+    ASSERT_TRUE(station.Launch(session));
+    EXPECT_EQ("Warning|Changes kept from the last session cannot be read and are not restored. They were set "
+              "aside as \".\\Data\\Corvidadata.savepoint.damaged2\".\nThe installation report opens as it was "
+              "last saved.",
+              AnswerBox(session, IDOK, 15000));
+    ASSERT_TRUE(session.WaitMain());
+    EXPECT_EQ("Harbor Print Ltd", gui::WindowText(Control(session.Main(), IDC_CUSTOMER_NAME)));
+    EXPECT_FALSE(PathExists(station.SavepointPath()));
+    EXPECT_EQ(damaged, ReadFileBytes(station.SavepointPath() + ".damaged2"));
+    EXPECT_EQ("earlier", ReadFileBytes(station.SavepointPath() + ".damaged"));
+    gui::PostClick(session.Main(), IDC_CLOSE);
+    EXPECT_FALSE(session.MessageBoxAppears(800));
+    EXPECT_TRUE(session.WaitExit(5000));
+}
+
+TEST_F(CorvidaGui, ASaveThatFailsKeepsTheChangesInTheSavepoint)
+{
+    Workstation station("save_fails");
+    station.WriteReport(CompleteReport());
+    // The report cannot be replaced while it is held open (as a backup tool or a virus
+    // scanner may hold it); the folder stays writable.
+    FileHandle held(CreateFileA(station.ReportPath().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(held);
+    ProgramSession session;
+    ASSERT_TRUE(station.Start(session));
+    HWND main = session.Main();
+    gui::SetText(Control(main, IDC_CUSTOMER_NAME), "Northern Press");
+    gui::PostClick(main, IDC_CLOSE);
+    EXPECT_EQ("Confirmation|" + std::string(kSaveQuestion), AnswerBox(session, IDYES));
+    EXPECT_TRUE(session.WaitExit(5000));
+    held.reset();
+    EXPECT_EQ("Harbor Print Ltd", station.ReportValue("GroupCustomer", "CustomerName"));
+    char kept[256] = {};
+    GetPrivateProfileStringA("GroupCustomer", "CustomerName", "<absent>", kept, sizeof(kept),
+                             station.SavepointPath().c_str());
+    EXPECT_STREQ("Northern Press", kept);
+}
+
+TEST_F(CorvidaGui, TheSavepointComesAfterTypingPausesAndGoesWithSaveAndSubmit)
+{
+    FtpServer server("127.0.0.58", FtpServer::Mode::Normal, {"incoming"});
+    ASSERT_TRUE(server.Start());
+    for (bool submit : {false, true}) {
+        SCOPED_TRACE(submit ? "Submit" : "Save");
+        Workstation station(submit ? "savepoint_submit" : "savepoint_save", "127.0.0.58\\incoming");
         station.WriteReport(CompleteReport());
         ProgramSession session;
         ASSERT_TRUE(station.Start(session));
         HWND main = session.Main();
-        gui::SetText(Control(main, IDC_CUSTOMER_NAME), "Northern Press");
-        if (c.tab >= 0) {
-            ASSERT_TRUE(gui::SelectTab(main, c.tab));
+        // Typed key by key, 2.4 s in all: typing that goes on keeps putting the savepoint off.
+        HWND order = Control(main, IDC_SO_NUMBER);
+        gui::SetText(order, "");
+        const std::string typed = "SO-77";
+        for (size_t i = 0; i < typed.size(); ++i) {
+            Sleep(400);
+            EXPECT_FALSE(PathExists(station.SavepointPath())) << i;
+            SendMessageA(order, WM_CHAR, static_cast<WPARAM>(typed[i]), 1);
         }
-        gui::PostClick(main, IDC_CLOSE);
-        if (c.asked)
-            EXPECT_EQ("Confirmation|" + std::string(kSaveQuestion), AnswerBox(session, IDNO));
-        else
-            EXPECT_FALSE(session.MessageBoxAppears(1000));
-        EXPECT_TRUE(session.WaitExit(5000));
-        EXPECT_EQ("Harbor Print Ltd", station.ReportValue("GroupCustomer", "CustomerName"));
-    }
-}
-
-TEST_F(CorvidaGui, EscapeEndsWithoutSavingWhileCloseSavesTheFirstReport)
-{
-    for (bool escape : {true, false}) {
-        SCOPED_TRACE(escape ? "Escape" : "Close");
-        Workstation station(escape ? "escape" : "close");
-        ProgramSession session;
-        ASSERT_TRUE(station.Start(session));
-        HWND main = session.Main();
-        gui::SetText(Control(main, IDC_CUSTOMER_NAME), "Northern Press");
-        if (escape)
-            gui::PressKey(GetDlgItem(main, IDC_CLOSE), VK_ESCAPE);
-        else
+        ASSERT_EQ(typed, gui::WindowText(order));
+        long elapsed = WaitForSavepoint(station, GetTickCount());
+        EXPECT_GE(elapsed, 1900);
+        EXPECT_LE(elapsed, 8000);
+        RecordProperty(submit ? "savepoint_ms_submit" : "savepoint_ms_save", static_cast<int>(elapsed));
+        // The saved report is untouched until a save.
+        EXPECT_EQ("SO-9", station.ReportValue("GroupCustomer", "CustomerSONumber"));
+        if (submit) {
+            gui::PostClick(main, IDC_SUBMIT);
+            EXPECT_EQ("Notification|" + std::string(kSent), AnswerBox(session, IDOK, kLong));
+            ASSERT_TRUE(session.WaitExit(10000));
+            EXPECT_EQ("1", ReadState("Data Submission Completed"));
+        } else {
+            gui::PostClick(main, IDC_SAVE);
+            EXPECT_TRUE(gui::WaitFor([&] { return !PathExists(station.SavepointPath()); }, kShort));
+            EXPECT_EQ("SO-77", station.ReportValue("GroupCustomer", "CustomerSONumber"));
             gui::PostClick(main, IDC_CLOSE);
-        EXPECT_FALSE(session.MessageBoxAppears(800));
-        ASSERT_TRUE(session.WaitExit(5000));
-        EXPECT_EQ(!escape, PathExists(station.ReportPath()));
-        if (!escape) {
-            EXPECT_EQ("Northern Press", station.ReportValue("GroupCustomer", "CustomerName"));
+            EXPECT_FALSE(session.MessageBoxAppears(800));
+            ASSERT_TRUE(session.WaitExit(5000));
         }
+        EXPECT_FALSE(PathExists(station.SavepointPath()));
     }
 }
 
@@ -317,6 +488,7 @@ TEST_F(CorvidaGui, SessionEndSavesWhatWasTypedWithoutAQuestion)
         ASSERT_TRUE(station.Start(session));
         HWND main = session.Main();
         gui::SetText(Control(main, IDC_CUSTOMER_NAME), "Northern Press");
+        ASSERT_LE(0, WaitForSavepoint(station, GetTickCount()));
 
         DWORD_PTR answer = 0;
         ASSERT_NE(0, SendMessageTimeoutA(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, kShort, &answer));
@@ -327,6 +499,7 @@ TEST_F(CorvidaGui, SessionEndSavesWhatWasTypedWithoutAQuestion)
         if (saved) {
             EXPECT_EQ("Dana Frost", station.ReportValue("GroupInstallation", "InstallationTeamMember1"));
         }
+        EXPECT_FALSE(PathExists(station.SavepointPath()));
 
         // Saved as Save saves: a Close afterwards has nothing left to ask.
         gui::PostClick(main, IDC_CLOSE);

@@ -48,16 +48,18 @@ BOOL CALLBACK FindTopLevel(HWND hwnd, LPARAM param)
 ProgramSession::~ProgramSession()
 {
     if (m_process.hProcess) {
-        if (Running()) {
-            TerminateProcess(m_process.hProcess, 99);
-            WaitForSingleObject(m_process.hProcess, 5000);
-        }
+        Kill();
         CloseHandle(m_process.hProcess);
         CloseHandle(m_process.hThread);
     }
 }
 
 bool ProgramSession::Start(const std::string& exe, const std::string& folder, DWORD timeoutMs)
+{
+    return Launch(exe, folder, timeoutMs) && WaitMain(timeoutMs);
+}
+
+bool ProgramSession::Launch(const std::string& exe, const std::string& folder, DWORD timeoutMs)
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -66,8 +68,21 @@ bool ProgramSession::Start(const std::string& exe, const std::string& folder, DW
                         &m_process))
         return false;
     WaitForInputIdle(m_process.hProcess, timeoutMs);
+    return true;
+}
+
+bool ProgramSession::WaitMain(DWORD timeoutMs)
+{
     m_main = WaitDialog("Corvida - ", timeoutMs);
     return m_main != nullptr;
+}
+
+void ProgramSession::Kill()
+{
+    if (Running()) {
+        TerminateProcess(m_process.hProcess, 99);
+        WaitForSingleObject(m_process.hProcess, 5000);
+    }
 }
 
 bool ProgramSession::WaitExit(DWORD timeoutMs)

@@ -17,6 +17,12 @@ public:
 
     // Starts `exe` with `folder` as its working folder; waits for its main window.
     bool Start(const std::string& exe, const std::string& folder, DWORD timeoutMs = 15000);
+    // Starts it without waiting for the main window (a question may come first); then
+    // WaitMain finds the main window.
+    bool Launch(const std::string& exe, const std::string& folder, DWORD timeoutMs = 15000);
+    bool WaitMain(DWORD timeoutMs = 15000);
+    // Ends the process at once, as a crash or the task manager would.
+    void Kill();
     // Waits for the process to end; false on time-out.
     bool WaitExit(DWORD timeoutMs);
     bool Running() const;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
 using testing_support::WriteFileBytes;
@@ -197,6 +199,61 @@ TEST(ReportStore, WriteReportValueStoresLineBreaksAsOneByte)
     const std::string file = dir / "w.ini";
     ASSERT_TRUE(WriteReportValue("GroupCustomer", "CustomerName", "A\r\nB\r\n\r\nC", file));
     EXPECT_NE(ReadFileBytes(file).find("CustomerName=A\xA5" "B\xA5\xA5" "C\r\n"), std::string::npos);
+}
+
+TEST(ReportStore, ASavepointIsReadOnlyWhenItHoldsAWholeReport)
+{
+    ScratchDir dir("store_savepoint");
+    const std::string file = dir / "Data\\Corvidadata.savepoint";
+    const ReportRecord typed = DistinctRecord("typed-");
+    ASSERT_TRUE(WriteSavepoint(typed, file));
+    const std::string whole = ReadFileBytes(file);
+    std::string oneKeyLess = whole;
+    const std::size_t line = oneKeyLess.find("HardwareQ4YN=");
+    ASSERT_NE(std::string::npos, line);
+    oneKeyLess.erase(line, oneKeyLess.find('\n', line) + 1 - line);
+
+    struct Case {
+        const char* name;
+        const char* bytes;  // nullptr: no file; "/": a folder of that name
+        SavepointState state;
+    } cases[] = {
+        {"none", nullptr, SavepointState::None},
+        {"whole", whole.c_str(), SavepointState::Readable},
+        {"one key lost", oneKeyLess.c_str(), SavepointState::Damaged},
+        {"empty", "", SavepointState::Damaged},
+        {"cut in the first section", "[Version]\r\nINIVersion=1\r\n[GroupCus", SavepointState::Damaged},
+        {"a folder", "/", SavepointState::Damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveDirectoryA(file.c_str());
+        DeleteFileA(file.c_str());
+        if (c.bytes && std::string(c.bytes) == "/")
+            CreateDirectoryA(file.c_str(), nullptr);
+        else if (c.bytes)
+            WriteFileBytes(file, c.bytes);
+        ReportRecord record = DistinctRecord("saved-");
+        EXPECT_EQ(c.state, ReadSavepoint(record, file));
+        // Only a whole savepoint replaces what the record holds.
+        ExpectSameRecord(c.state == SavepointState::Readable ? typed : DistinctRecord("saved-"), record);
+    }
+    RemoveDirectoryA(file.c_str());
+}
+
+TEST(ReportStore, UnreadableSavepointsAreSetAsideWithoutReplacingEachOther)
+{
+    ScratchDir dir("store_aside");
+    const std::string file = dir / "Corvidadata.savepoint";
+    for (const char* bytes : {"first", "second", "third"}) {
+        WriteFileBytes(file, bytes);
+        EXPECT_NE("", SetSavepointAside(file));
+    }
+    EXPECT_FALSE(testing_support::PathExists(file));
+    EXPECT_EQ("first", ReadFileBytes(file + ".damaged"));
+    EXPECT_EQ("second", ReadFileBytes(file + ".damaged2"));
+    EXPECT_EQ("third", ReadFileBytes(file + ".damaged3"));
+    EXPECT_EQ("", SetSavepointAside(file)) << "nothing to move";
 }
 
 }  // namespace

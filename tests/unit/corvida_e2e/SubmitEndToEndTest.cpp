@@ -315,6 +315,9 @@ TEST_F(SubmitEndToEnd, RetrySendsAFailedSubmissionOnceTheServerIsUp)
 {
     WritePrivateProfileStringA("Aldera 800", "FTP Path", "127.0.0.110\\incoming", ".\\Corvida.ini");
     SaveCompleteReport();
+    // Changes typed after the Submit by a program that then died: the retry neither offers
+    // nor sends them.
+    WriteFileBytes(".\\Data\\Corvidadata.savepoint", "[GroupCustomer]\r\nCustomerName=Typed later\r\n");
     {
         // The technician's Submit, with the support centre out of reach.
         FtpServer down("127.0.0.110", FtpServer::Mode::ServerDown);
@@ -333,6 +336,7 @@ TEST_F(SubmitEndToEnd, RetrySendsAFailedSubmissionOnceTheServerIsUp)
         ASSERT_EQ(WaitForSingleObject(retry.handle, 60000), WAIT_OBJECT_0);
         EXPECT_EQ(Snapshot(m_shortcuts), before);
         EXPECT_TRUE(IsSubmissionPending());
+        EXPECT_TRUE(PathExists(".\\Data\\Corvidadata.savepoint"));
     }
 
     FtpServer up("127.0.0.110", FtpServer::Mode::Normal, {"incoming"});
@@ -354,6 +358,12 @@ TEST_F(SubmitEndToEnd, RetrySendsAFailedSubmissionOnceTheServerIsUp)
     std::string listing;
     EXPECT_EQ(RunHost("unzip -l '" + UnixPath(up.Root() + "\\incoming\\" + archives[0]) + "'", &listing), 0);
     EXPECT_NE(listing.find("Corvidadata.ini"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find("Corvidadata.savepoint"), std::string::npos) << listing;
+    std::string sent;
+    // The collector packs with the site password every submission uses.
+    RunHost("unzip -P pavis -p '" + UnixPath(up.Root() + "\\incoming\\" + archives[0]) + "' '*Corvidadata.ini'", &sent);
+    EXPECT_NE(sent.find("CustomerName="), std::string::npos) << sent;
+    EXPECT_EQ(sent.find("Typed later"), std::string::npos) << sent;
 
     EXPECT_EQ(GetValue(kKey, "Data Submission Completed"), "1");
     EXPECT_EQ(GetValue(kKey, "Reminder at Startup"), "0");
