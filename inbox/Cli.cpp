@@ -289,7 +289,8 @@ int Show(Store& store, const std::string& idText)
             group = f.group;
             out << "\n[" << group << "]\n";
         }
-        out << "  " << f.label << ": " << OneLine(f.value) << (f.mandatory && !f.filled ? "   <- missing" : "")
+        const std::string label = f.label;
+        out << "  " << label << (label.back() == ':' ? " " : ": ") << OneLine(f.value) << (f.mandatory && !f.filled ? "   <- missing" : "")
             << "\n";
     }
     std::string title;
@@ -353,11 +354,12 @@ int RunCli(int argc, char** argv)
     const std::string command = args.positional[0];
     const bool writer = command == "ingest" || command == "watch";
     const std::size_t wanted = command == "list" ? 1 : 2;
-    if ((command != "ingest" && command != "watch" && command != "list" && command != "show") ||
-        args.positional.size() != wanted) {
-        std::cerr << "inbox: " << (args.positional.size() != wanted ? "wrong number of arguments for " : "unknown command ")
-                  << OneLine(command) << "\n"
-                  << kUsage;
+    if (command != "ingest" && command != "watch" && command != "list" && command != "show") {
+        std::cerr << "inbox: unknown command " << OneLine(command) << "\n" << kUsage;
+        return ExitUsage;
+    }
+    if (args.positional.size() != wanted) {
+        std::cerr << "inbox: wrong number of arguments for " << command << "\n" << kUsage;
         return ExitUsage;
     }
     const std::string storeFolder = Value(args, "--store", "./inbox-store");

@@ -181,7 +181,7 @@ IngestResult IngestFile(Store& store, const std::string& path, const IngestOptio
 
     // 5. The report and the description found and read.
     Located located = Locate(contents, archive.archiveName);
-    if (!located.report)
+    if (!located.problem.empty())
         return quarantine(located.problem);
     std::string reportBytes;
     if (!ReadWholeFile(extracted + "/" + located.report->relativePath, reportBytes, 1 << 20))
