@@ -30,7 +30,7 @@ for i in range(first, first + count):
 PY
 }
 
-seconds() { python3 -c "import time; print(f'{time.time():.3f}')"; }
+seconds() { echo "$EPOCHREALTIME"; }
 elapsed() { python3 -c "print(f'{$2 - $1:.2f}')"; }
 
 echo "== $small small archives"
