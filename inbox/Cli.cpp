@@ -191,13 +191,7 @@ int Ingest(Store& store, const std::string& folder, const IngestOptions& options
     for (const std::string& name : ListFolder(folder)) {
         if (!IsCandidateName(name) || !IsRegularFile(folder + "/" + name))
             continue;
-        IngestResult result;
-        try {
-            result = IngestFile(store, folder + "/" + name, options);
-        } catch (const StoreError& e) {
-            result.outcome = IngestOutcome::Failed;
-            result.reason = e.what();
-        }
+        IngestResult result = TakeIn(store, folder + "/" + name, options);
         PrintOutcome(name, result);
         if (result.outcome == IngestOutcome::Failed)
             code = ExitNotTaken;

@@ -224,4 +224,16 @@ IngestResult IngestFile(Store& store, const std::string& path, const IngestOptio
     return result;
 }
 
+IngestResult TakeIn(Store& store, const std::string& path, const IngestOptions& options)
+{
+    try {
+        return IngestFile(store, path, options);
+    } catch (const StoreError& e) {
+        IngestResult result;
+        result.outcome = IngestOutcome::Failed;
+        result.reason = e.what();
+        return result;
+    }
+}
+
 }  // namespace inbox

@@ -115,8 +115,6 @@ def main():
     # A name in the workstation's code page, not UTF-8: taken, and shown as UTF-8.
     cp1252 = zipfile.ZipInfo("Workstation/caf\u00e9.log")
     plain_zip(p("cp1252_name.zip"), good_entries([(cp1252, b"latin name")]))
-    with zipfile.ZipFile(p("cp1252_name.zip"), "r") as z:
-        pass
     # Rewrite the name bytes as Windows-1252 (Python would store UTF-8 with its flag).
     data = open(p("cp1252_name.zip"), "rb").read()
     data = data.replace("caf\u00e9".encode("utf-8"), b"caf\xe9 ")
@@ -134,20 +132,11 @@ def main():
 def clear_utf8_flags(data):
     """Clears bit 11 (UTF-8 names) in every local and central header."""
     out = bytearray(data)
-    i = 0
-    while True:
-        i = out.find(b"PK\x03\x04", i)
-        if i < 0:
-            break
-        out[i + 7] &= ~0x08
-        i += 4
-    i = 0
-    while True:
-        i = out.find(b"PK\x01\x02", i)
-        if i < 0:
-            break
-        out[i + 9] &= ~0x08
-        i += 4
+    for signature, flags_at in ((b"PK\x03\x04", 7), (b"PK\x01\x02", 9)):
+        i = out.find(signature)
+        while i >= 0:
+            out[i + flags_at] &= ~0x08
+            i = out.find(signature, i + 4)
     return bytes(out)
 
 
