@@ -159,7 +159,12 @@ bool WatchFolder(Store& store, const std::string& folder, const IngestOptions& i
             }
         }
         for (const std::string& name : tracker.Ready(Clock::now(), stat)) {
-            report(name, TakeIn(store, folder + "/" + name, ingest));
+            IngestResult result = TakeIn(store, folder + "/" + name, ingest);
+            report(name, result);
+            // Not taken now (the store not writable, say): the file stays and is tried again.
+            if (result.outcome == IngestOutcome::Failed)
+                if (std::optional<FileState> state = stat(name))
+                    tracker.Closed(name, *state, Clock::now() + options.retry);
         }
     }
     return true;
