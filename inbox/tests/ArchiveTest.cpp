@@ -156,3 +156,35 @@ TEST(HostileArchives, AWorkstationArchiveIsReadWhole)
 
 }  // namespace
 }  // namespace inbox
+
+namespace inbox {
+namespace {
+
+// An archive that the Windows build made under Wine (TrovelLib.dll driven by trovel.exe;
+// fixtures/make-workstation-archive.sh remakes it): zip writer, marker, package folder and
+// description exactly as a workstation sends them.
+TEST(WorkstationArchive, ReadAsSent)
+{
+    TempDir root;
+    const std::string name = "Druckerei_Mueller_2026_12_13_04_22.zip";
+    test::CopyFile(std::string(FIXTURE_DIR) + "/workstation-archive.zip", root / name);
+    std::unique_ptr<Store> store = OpenStore(root / "store", StoreMode::ReadWrite);
+    IngestResult result = IngestFile(*store, root / name, IngestOptions{});
+    ASSERT_EQ(result.outcome, IngestOutcome::Stored) << result.reason;
+    ReportDetail d = *store->GetReport(result.id);
+    EXPECT_EQ(d.summary.customerName, "Druckerei M\xC3\xBCller") << "the code page read as UTF-8";
+    EXPECT_EQ(d.summary.serialNumber, "AL8-0042");
+    EXPECT_EQ(d.summary.missingMandatory, 0);
+    EXPECT_EQ(d.answers[1].answer, Answer::No);
+    EXPECT_EQ(d.answers[1].comment, "first line\r\nsecond line");
+    EXPECT_EQ(d.description.version, "Trovel Version 3.00.07");
+    EXPECT_EQ(d.description.computerName, "Druckerei_Mueller");
+    EXPECT_EQ(d.description.product, "Aldera_800");
+    EXPECT_EQ(d.description.subject, "Installation Report");
+    EXPECT_EQ(d.description.problem, "see xml report.");
+    ASSERT_EQ(d.files.size(), 2u);
+    EXPECT_EQ(d.files[1].entryName, "Installation-Report/Corvidadata.ini");
+}
+
+}  // namespace
+}  // namespace inbox
