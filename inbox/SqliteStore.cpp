@@ -401,15 +401,7 @@ public:
                 d.present = true;
                 d.version = s.Text(0);
                 d.collectionDate = s.Text(1);
-                std::string addresses = s.Text(2);
-                for (std::size_t pos = 0; pos < addresses.size();) {
-                    std::size_t end = addresses.find(' ', pos);
-                    if (end == std::string::npos)
-                        end = addresses.size();
-                    if (end > pos)
-                        d.ipAddresses.push_back(addresses.substr(pos, end - pos));
-                    pos = end + 1;
-                }
+                d.ipAddresses = SplitWords(s.Text(2));
                 d.product = s.Text(3);
                 d.computerName = s.Text(4);
                 d.region = s.Text(5);
