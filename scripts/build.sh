@@ -11,3 +11,11 @@ fi
 targets=()
 for t in ${BUILD_TARGETS:-}; do targets+=(--target "$t"); done
 cmake --build "$BUILD_DIR" "${targets[@]}" -- -j"$(nproc)"
+
+# The support centre's inbox: native, with the system compiler, in its own folder.
+if [ -z "${BUILD_TARGETS:-}" ] || [ -n "${BUILD_INBOX:-}" ]; then
+    if [ ! -f "$BUILD_DIR/inbox/build.ninja" ]; then
+        cmake -S "$repo/inbox" -B "$BUILD_DIR/inbox" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    fi
+    cmake --build "$BUILD_DIR/inbox" -- -j"$(nproc)"
+fi
