@@ -51,6 +51,10 @@ td.comment, .problem { overflow-wrap: anywhere; }
 .problem { border-left: 3px solid var(--line); padding: .3em .8em; margin-top: .6em; }
 .none { color: var(--muted); font-style: italic; }
 td.size { white-space: nowrap; width: 8em; }
+table.reports td { white-space: nowrap; }
+table.reports td.customer { white-space: normal; overflow-wrap: anywhere; }
+table.reports td.notes { white-space: normal; }
+.marker-no, .marker-missing, .marker-duplicate { white-space: nowrap; }
 code { font-size: .85em; overflow-wrap: anywhere; }
 
 @media print {

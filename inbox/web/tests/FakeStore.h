@@ -12,11 +12,17 @@ public:
     const std::string& Folder() const override { return m_folder; }
     ReportPage ListReports(const ReportQuery& query) override
     {
+        // Newest first, the customer searched as a part of the name, paged.
         lastQuery = query;
         ReportPage page;
-        for (auto it = reports.rbegin(); it != reports.rend(); ++it)
-            page.items.push_back(it->second.summary);
-        page.total = static_cast<int64_t>(page.items.size());
+        for (auto it = reports.rbegin(); it != reports.rend(); ++it) {
+            const ReportSummary& s = it->second.summary;
+            if (s.customerName.find(query.customer) == std::string::npos)
+                continue;
+            if (page.total >= query.offset && page.total < query.offset + query.limit)
+                page.items.push_back(s);
+            ++page.total;
+        }
         return page;
     }
     std::optional<ReportDetail> GetReport(std::int64_t id) override
