@@ -141,6 +141,7 @@ struct ReceivedArchive {
     std::string sha256;
     std::int64_t size = 0;
     bool sealed = false;
+    std::string receivedAt;    // UTC "yyyy-mm-dd hh:mm:ss"; empty: now
 };
 
 struct NewReport {
@@ -148,6 +149,7 @@ struct NewReport {
     std::vector<std::pair<std::string, std::string>> values;  // key, raw stored value
     std::string contentSha256;  // of the report file: equal content = duplicate
     std::string extractedFolder;  // relative to the store folder
+    std::string iniVersion;       // "INIVersion" of the report file
     Description description;
     std::vector<CollectedFile> files;
 };
@@ -168,6 +170,8 @@ public:
 
     // Writer (ingest). The id of an archive with these bytes already received, if any.
     virtual std::optional<std::int64_t> FindArchive(const std::string& sha256) = 0;
+    // Counts one more receipt of an archive already stored.
+    virtual void NoteReceivedAgain(std::int64_t id) = 0;
     // Records a verified report; marks it a duplicate when its content equals an earlier
     // report's. Returns its id.
     virtual std::int64_t AddReport(const NewReport& report) = 0;

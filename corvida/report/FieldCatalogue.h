@@ -1,42 +1,21 @@
 #pragma once
 // The one table of the report's fields. The store, the mandatory-field search and the
 // pages all walk it; nothing else lists the keys.
+#include "ReportFields.h"
 #include "ReportRecord.h"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
-enum class FieldKind {
-    Text,      // free text (one line, or multi-line where the page says so)
-    Choice,    // text of a drop-down list entry; " Select ..." counts as not filled
-    Date,      // yyyy-mm-dd
-    DoneFlag,  // "true" / "false"
-    YesNo,     // 32-bit answer: -1 not answered, 1 Yes, 2 No
-};
-
-// Tabs of the main report window, by index.
-enum ReportPage {
-    PageCustomer = 0,
-    PageGeneral = 1,
-    PageHardware = 2,
-    PageSoftware = 3,
-    PagePerformance = 4,
-};
-
-struct FieldInfo {
-    const char* key;       // record member name, report-file key
-    const char* group;     // report-file section
-    FieldKind kind;
-    int capacity;          // bytes including the terminating zero (0 for YesNo)
-    bool mandatory;        // Submit refuses the report while it is not filled
-    int page;              // ReportPage
+// The Win32 side of a field: the controls that show it and the record member that holds
+// it. Joined to the portable field table (ReportFields.h) by key.
+struct FieldControls {
     int control;           // the control that shows it (edit, list, date picker,
                            // check box; for YesNo the "Yes" button)
     int secondControl;     // YesNo: the "No" button; serial number: the hidden editable
                            // edit; 0 otherwise
     int focusControl;      // where Submit puts the focus when the field is missing
-    int question;          // 1..7 for question texts and answers, 0 otherwise
-    const char* label;     // caption beside the control (customer page), "" otherwise
     const char* listSection;  // Choice: section of .\Corvida.ini holding its entries
     bool listPerProduct;   // Choice: the section name is listSection + " " + product
     std::string ReportRecord::*text;  // member for every kind but YesNo
@@ -49,22 +28,17 @@ struct FieldInfo {
     bool focusWhenEmpty;   // showing the page focuses the first empty one of these
 };
 
+struct FieldInfo : ReportFieldSpec, FieldControls {};
+
 // Every field in use, in the order in which the report file holds them.
-extern const FieldInfo kReportFields[];
-extern const std::size_t kReportFieldCount;
+const std::vector<FieldInfo>& ReportFields();
 
 // The entry of `key` (exact, case-sensitive), or nullptr.
 const FieldInfo* FindField(const std::string& key);
 
-// The placeholder entry of every choice list.
-extern const char* const kSelectPlaceholder;  // " Select ..."
-
 // Whether the field holds a value that Submit accepts: a non-empty text (choices: one
 // that does not contain " Select ..."), or an answer of 0 or more.
 bool IsFieldFilled(const FieldInfo& field, const ReportRecord& record);
-
-// A text field's value cut to what its capacity holds (capacity - 1 characters).
-std::string FitToCapacity(const FieldInfo& field, const std::string& value);
 
 struct MissingField {
     bool missing = false;

@@ -15,8 +15,7 @@ void ReportRecord::Clear()
     GeneralQ7YN = -1;
     PerformanceQ7Text.clear();
     PerformanceQ7YN = -1;
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
-        const FieldInfo& field = kReportFields[i];
+    for (const FieldInfo& field : ReportFields()) {
         if (field.kind == FieldKind::YesNo)
             this->*field.answer = -1;
         else

@@ -6,14 +6,11 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 const char* const kReportFolder = ".\\Data\\";
 const char* const kReportFile = ".\\Data\\Corvidadata.ini";
 
 namespace {
 
-const char kLineBreakByte = static_cast<char>(0xA5);
 SaveStepHook g_saveStepHook = nullptr;
 
 bool ContinueSave(int step)
@@ -27,14 +24,6 @@ std::string FolderOf(const std::string& file)
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-// Answers are read as a C conversion reads them: sign and leading digits, none gives 0.
-int ParseAnswer(const std::string& text)
-{
-    if (text.empty())
-        return -1;
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
-}
-
 std::string ReadRaw(const std::string& file, const std::string& section, const std::string& key)
 {
     char buffer[4000];
@@ -42,49 +31,11 @@ std::string ReadRaw(const std::string& file, const std::string& section, const s
     return buffer;
 }
 
-// The profile reader drops leading blanks, so a list left on its placeholder comes back
-// as "Select ..."; it must stay the placeholder, or an unchosen list would count as filled.
-std::string RestorePlaceholder(const FieldInfo& field, std::string value)
-{
-    const std::string placeholder = kSelectPlaceholder;
-    if (field.kind == FieldKind::Choice && value == placeholder.substr(1))
-        return placeholder;
-    return value;
-}
-
 }  // namespace
 
 void SetSaveStepHook(SaveStepHook hook)
 {
     g_saveStepHook = hook;
-}
-
-std::string EncodeLineBreaks(const std::string& value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\r' && i + 1 < value.size() && value[i + 1] == '\n') {
-            out += kLineBreakByte;
-            ++i;
-        } else {
-            out += value[i];
-        }
-    }
-    return out;
-}
-
-std::string DecodeLineBreaks(const std::string& value)
-{
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        if (c == kLineBreakByte)
-            out += "\r\n";
-        else
-            out += c;
-    }
-    return out;
 }
 
 bool WriteReportValue(const std::string& section, const std::string& key, const std::string& value,
@@ -96,13 +47,12 @@ bool WriteReportValue(const std::string& section, const std::string& key, const 
 
 void LoadReport(ReportRecord& record, const std::string& file)
 {
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
-        const FieldInfo& field = kReportFields[i];
+    for (const FieldInfo& field : ReportFields()) {
         std::string raw = ReadRaw(file, field.group, field.key);
         if (field.kind == FieldKind::YesNo)
             record.*field.answer = ParseAnswer(raw);
         else
-            record.*field.text = FitToCapacity(field, RestorePlaceholder(field, DecodeLineBreaks(raw)));
+            record.*field.text = LoadTextValue(field, raw);
     }
 }
 
@@ -120,10 +70,10 @@ bool SaveReport(const ReportRecord& record, const std::string& file, const std::
         return false;
     DeleteFileA(temporary.c_str());
     WriteReportValue("Version", "INIVersion", version, temporary);
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
+    for (std::size_t i = 0; i < ReportFields().size(); ++i) {
         if (!ContinueSave(step++))
             return false;
-        const FieldInfo& field = kReportFields[i];
+        const FieldInfo& field = ReportFields()[i];
         std::string value = field.kind == FieldKind::YesNo ? std::to_string(record.*field.answer)
                                                            : record.*field.text;
         WriteReportValue(field.group, field.key, value, temporary);

@@ -2,6 +2,7 @@
 // The report file .\Data\Corvidadata.ini: an INI file written key by key, line breaks
 // stored as the byte 0xA5.
 #include "ReportRecord.h"
+#include "StoredValue.h"  // the line-break codec
 
 #include <string>
 
@@ -12,10 +13,6 @@ extern const char* const kReportFile;    // ".\Data\Corvidadata.ini"
 // Returns that call's result.
 bool WriteReportValue(const std::string& section, const std::string& key, const std::string& value,
                       const std::string& file);
-
-// CR LF for every 0xA5, and back.
-std::string EncodeLineBreaks(const std::string& value);
-std::string DecodeLineBreaks(const std::string& value);
 
 // Fills the record from the file: texts decoded and cut to their capacity, answers
 // parsed as C does (empty: -1). A missing file, section or key gives empty texts and

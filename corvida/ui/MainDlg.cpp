@@ -5,6 +5,7 @@
 #include "FileTree.h"
 #include "Identification.h"
 #include "PageLogic.h"
+#include "Questions.h"
 #include "ReportStore.h"
 #include "Text.h"
 #include "ToolConfig.h"
@@ -19,9 +20,9 @@ namespace {
 template <typename F>
 void ForEachPageField(F visit)
 {
-    for (std::size_t i = 0; i < kReportFieldCount; ++i)
-        if (kReportFields[i].page == PageCustomer)
-            visit(kReportFields[i]);
+    for (std::size_t i = 0; i < ReportFields().size(); ++i)
+        if (ReportFields()[i].page == PageCustomer)
+            visit(ReportFields()[i]);
 }
 
 // The row of this page that `control` shows and `fits` accepts; nullptr when none does.
@@ -414,21 +415,15 @@ void CMainDlg::TestFill()
         WriteReportValue("GroupInstallation", "InstallationTeamMember" + std::to_string(n) + "DoneFlag", "true",
                          file);
     WriteReportValue("GroupInstallation", "InstallationSummary", test, file);
-    struct GroupFill {
-        const char* prefix;
-        int texts;
-        int answers;
-        const char* answer;
-    };
-    const GroupFill groups[] = {
-        {"General", 7, 6, "1"}, {"Hardware", 7, 7, "0"}, {"Software", 7, 7, "1"}, {"Performance", 6, 6, "0"}};
-    for (const GroupFill& group : groups) {
-        std::string section = std::string("Group") + group.prefix;
-        for (int n = 1; n <= group.texts; ++n)
-            WriteReportValue(section, std::string(group.prefix) + "Q" + std::to_string(n) + "Text", "", file);
-        for (int n = 1; n <= group.answers; ++n)
-            WriteReportValue(section, std::string(group.prefix) + "Q" + std::to_string(n) + "YN", group.answer,
-                             file);
+    // The test fill's answer per question group, in page order: General and Software Yes,
+    // Hardware and Performance 0 (shown as No).
+    const char* const fillAnswers[] = {"1", "0", "1", "0"};
+    for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
+        const QuestionGroupSpec& group = kQuestionGroups[g];
+        for (int n = 1; n <= group.questions; ++n)
+            WriteReportValue(group.group, QuestionTextKey(group, n), "", file);
+        for (int n = 1; n <= group.yesNo; ++n)
+            WriteReportValue(group.group, QuestionAnswerKey(group, n), fillAnswers[g], file);
     }
     // The record is replaced by the file; the reload shows it (without running the fill
     // again: the page's own writes are not edits).

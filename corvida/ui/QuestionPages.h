@@ -1,20 +1,22 @@
 #pragma once
 // The four question pages: one implementation, driven by one table per page.
 #include "GenericChildDialog.h"
+#include "Questions.h"
 #include "Widgets.h"
 
 #include <memory>
 #include <vector>
 
+// A page's template and controls, joined to its portable question group (Questions.h),
+// which gives the record keys, the questions in use and their texts.
 struct QuestionPageInfo {
     int templateId;
-    const char* prefix;          // record keys: prefix + "Q" + n + "Text" / "YN"
-    int rows;                    // rows in the template
-    int visibleRows;             // rows beyond these are hidden and inert
+    const QuestionGroupSpec* group;
+    int rows;                    // rows in the template; rows beyond the group's questions
+                                 // are hidden and inert
     int labelBase, editBase, yesBase, noBase, markerBase;  // control id of row n = base + n
     bool clearsOtherButton;      // Yes/No are separate groups: the page clears the other one
     bool endsInitialisation;     // first load clears "modified" and "pages initialising"
-    const char* const* questions;  // visibleRows texts
 };
 
 extern const QuestionPageInfo kGeneralPage;

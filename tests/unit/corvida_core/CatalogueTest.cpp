@@ -10,8 +10,7 @@ namespace {
 ReportRecord CompleteRecord()
 {
     ReportRecord record;
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
-        const FieldInfo& field = kReportFields[i];
+    for (const FieldInfo& field : ReportFields()) {
         if (field.kind == FieldKind::YesNo)
             record.*field.answer = 1;
         else
@@ -24,11 +23,11 @@ TEST(FieldCatalogue, KeysAreUniqueAndThirtyFiveAreMandatory)
 {
     std::set<std::string> keys;
     int mandatory = 0;
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
-        EXPECT_TRUE(keys.insert(kReportFields[i].key).second) << kReportFields[i].key;
-        mandatory += kReportFields[i].mandatory ? 1 : 0;
+    for (std::size_t i = 0; i < ReportFields().size(); ++i) {
+        EXPECT_TRUE(keys.insert(ReportFields()[i].key).second) << ReportFields()[i].key;
+        mandatory += ReportFields()[i].mandatory ? 1 : 0;
     }
-    EXPECT_EQ(kReportFieldCount, 73u);
+    EXPECT_EQ(ReportFields().size(), 73u);
     EXPECT_EQ(mandatory, 35);
 }
 
@@ -107,8 +106,7 @@ TEST(FieldCatalogue, FreshRecordIsEmptyAndUnanswered)
 {
     ReportRecord record = CompleteRecord();
     record.Clear();
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
-        const FieldInfo& field = kReportFields[i];
+    for (const FieldInfo& field : ReportFields()) {
         if (field.kind == FieldKind::YesNo)
             EXPECT_EQ(record.*field.answer, -1) << field.key;
         else

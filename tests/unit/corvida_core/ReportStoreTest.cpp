@@ -16,8 +16,7 @@ ReportRecord DistinctRecord(const std::string& tag)
 {
     ReportRecord record;
     int n = 0;
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
-        const FieldInfo& field = kReportFields[i];
+    for (const FieldInfo& field : ReportFields()) {
         if (field.kind == FieldKind::YesNo)
             record.*field.answer = (n++ % 4 == 0) ? 7 : (n % 4) - 1;
         else if (field.kind == FieldKind::DoneFlag)
@@ -34,8 +33,7 @@ ReportRecord DistinctRecord(const std::string& tag)
 
 void ExpectSameRecord(const ReportRecord& expected, const ReportRecord& actual)
 {
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
-        const FieldInfo& field = kReportFields[i];
+    for (const FieldInfo& field : ReportFields()) {
         if (field.kind == FieldKind::YesNo)
             EXPECT_EQ(expected.*field.answer, actual.*field.answer) << field.key;
         else
@@ -171,7 +169,7 @@ TEST(ReportStore, SaveInterruptedAtAnyStepLeavesTheWholePreviousReport)
     SetSaveStepHook(StopAtStep);
     ASSERT_TRUE(SaveReport(oldReport, file, "1"));
     const int steps = g_stepsSeen;
-    ASSERT_GE(steps, static_cast<int>(kReportFieldCount) + 2) << "every value write is a step";
+    ASSERT_GE(steps, static_cast<int>(ReportFields().size()) + 2) << "every value write is a step";
 
     for (int stop = 0; stop < steps; ++stop) {
         g_stopAt = stop;

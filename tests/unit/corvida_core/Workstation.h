@@ -94,8 +94,7 @@ private:
 inline ReportRecord CompleteReport()
 {
     ReportRecord record;
-    for (std::size_t i = 0; i < kReportFieldCount; ++i) {
-        const FieldInfo& field = kReportFields[i];
+    for (const FieldInfo& field : ReportFields()) {
         if (field.kind == FieldKind::YesNo)
             record.*field.answer = 1;
         else
