@@ -34,6 +34,7 @@ public:
     }
     std::vector<QuarantineEntry> ListQuarantine() override { return quarantine; }
     std::optional<std::int64_t> FindArchive(const std::string&) override { return std::nullopt; }
+    void NoteReceivedAgain(std::int64_t) override {}
     std::int64_t AddReport(const NewReport&) override { return 0; }
     std::int64_t AddQuarantine(const ReceivedArchive&, const std::string&) override { return 0; }
 
