@@ -109,6 +109,42 @@ void FieldRow(Html& h, const FieldValue& field)
     h.lines(field.value).raw("</td></tr>\n");
 }
 
+bool IsTeamDoneFlag(const std::string& key)
+{
+    return key.rfind("InstallationTeamMember", 0) == 0 && key.size() > 8 &&
+           key.compare(key.size() - 8, 8, "DoneFlag") == 0;
+}
+
+// The team on site as the form shows it: a name and its "Done" box per row.
+void TeamRows(Html& h, const std::vector<FieldValue>& fields)
+{
+    const auto find = [&](const std::string& key) -> const FieldValue* {
+        for (const FieldValue& f : fields)
+            if (f.key == key)
+                return &f;
+        return nullptr;
+    };
+    h.raw("<tr><th>Technical Team On Site</th><td><table class=\"team\">\n");
+    for (int n = 1; n <= 3; ++n) {
+        const std::string key = "InstallationTeamMember" + std::to_string(n);
+        const FieldValue* name = find(key);
+        const FieldValue* done = find(key + "DoneFlag");
+        if (!name)
+            continue;
+        const bool missing = name->mandatory && !name->filled;
+        h.raw("<tr").raw(missing ? " class=\"missing\"" : "").raw("><td>");
+        if (missing)
+            h.raw("<span class=\"marker-missing\">missing</span> ");
+        h.text(name->value).raw("</td><td class=\"done\">");
+        if (done && done->value == "true")
+            h.raw("&#10003; done");
+        else if (done && !done->value.empty() && done->value != "false")
+            h.text(done->value);  // whatever else the file held, shown as it is
+        h.raw("</td></tr>\n");
+    }
+    h.raw("</table></td></tr>\n");
+}
+
 void ChainList(Html& h, const char* title, const char* cls, const std::vector<ReportSummary>& reports)
 {
     h.raw("<h3>").raw(title).raw("</h3>\n");
@@ -283,7 +319,7 @@ std::string RenderReport(const ReportPageData& data)
     // Customer, product and installation, in the form's order.
     std::string open;
     for (const FieldValue& field : r.fields) {
-        if (IsQuestionGroup(field.group))
+        if (IsQuestionGroup(field.group) || IsTeamDoneFlag(field.key))
             continue;
         if (field.group != open) {
             if (!open.empty())
@@ -291,7 +327,10 @@ std::string RenderReport(const ReportPageData& data)
             open = field.group;
             h.raw("<section class=\"details\">\n<h2>").text(GroupTitle(field.group)).raw("</h2>\n<table class=\"fields\">\n");
         }
-        FieldRow(h, field);
+        if (field.key == "InstallationTeamMember1")
+            TeamRows(h, r.fields);
+        else if (field.key.rfind("InstallationTeamMember", 0) != 0)
+            FieldRow(h, field);
     }
     if (!open.empty())
         h.raw("</table>\n</section>\n");
@@ -304,15 +343,16 @@ std::string RenderReport(const ReportPageData& data)
                 h.raw("</tbody>\n</table>\n</section>\n");
             open = q.group;
             h.raw("<section class=\"questions\">\n<h2>").text(q.title.empty() ? GroupTitle(q.group) : q.title)
-                .raw("</h2>\n<table class=\"questions\">\n<thead><tr><th>#</th><th>Question</th><th>Answer</th>"
+                .raw("</h2>\n<table class=\"questions\">\n<thead><tr><th>Question</th><th>Answer</th>"
                      "<th>Comment</th></tr></thead>\n<tbody>\n");
         }
         const char* cls = !q.hasYesNo                      ? "comment-only"
                           : q.answer == Answer::Yes        ? "answer-yes"
                           : q.answer == Answer::No         ? "answer-no"
                                                            : "answer-none";
-        h.raw("<tr class=\"question ").raw(cls).raw("\"><td class=\"number\">").number(q.number)
-            .raw("</td><td class=\"question-text\">").lines(q.question).raw("</td><td class=\"answer\">");
+        // The form's question texts carry their numbers; the number stays in the markup.
+        h.raw("<tr class=\"question ").raw(cls).raw("\" data-number=\"").number(q.number)
+            .raw("\"><td class=\"question-text\">").lines(q.question).raw("</td><td class=\"answer\">");
         if (!q.hasYesNo)
             h.raw("");
         else if (q.answer == Answer::No)

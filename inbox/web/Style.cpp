@@ -42,8 +42,10 @@ form.search details { margin: .4em 0; }
 section { background: #fff; border: 1px solid var(--line); padding: .8em 1em; margin: 0 0 1em; }
 table.fields th { width: 16em; font-weight: 600; color: var(--muted); }
 tr.missing th { color: #8a5300; }
-table.questions td.number { width: 2.5em; color: var(--muted); }
-table.questions td.question-text { width: 42%; }
+table.questions td.question-text { width: 45%; }
+table.team { width: auto; }
+table.team td { border: none; padding: 0 1.5em .2em 0; }
+table.team td.done { color: var(--muted); }
 table.questions td.answer { width: 8em; white-space: nowrap; }
 tr.answer-no { background: var(--no-bg); }
 tr.answer-none td.answer { color: var(--muted); font-style: italic; }

@@ -17,23 +17,17 @@ namespace {
 const char kHtml[] = "text/html; charset=utf-8";
 const char kJson[] = "application/json; charset=utf-8";
 
-WebResponse Html(int status, std::string body)
+WebResponse Reply(int status, const char* contentType, std::string body)
 {
     WebResponse r;
     r.status = status;
-    r.contentType = kHtml;
+    r.contentType = contentType;
     r.body = std::move(body);
     return r;
 }
 
-WebResponse JsonResponse(int status, std::string body)
-{
-    WebResponse r;
-    r.status = status;
-    r.contentType = kJson;
-    r.body = std::move(body);
-    return r;
-}
+WebResponse Html(int status, std::string body) { return Reply(status, kHtml, std::move(body)); }
+WebResponse JsonResponse(int status, std::string body) { return Reply(status, kJson, std::move(body)); }
 
 WebResponse NotFound(bool json, const std::string& what)
 {
@@ -155,12 +149,8 @@ WebResponse WebApp::Get(const std::string& path, const QueryParams& params)
             r.location = "/reports";
             return r;
         }
-        if (path == "/style.css") {
-            WebResponse r;
-            r.contentType = "text/css; charset=utf-8";
-            r.body = StyleSheet();
-            return r;
-        }
+        if (path == "/style.css")
+            return Reply(200, "text/css; charset=utf-8", StyleSheet());
         if (path == "/reports" || path == "/api/reports") {
             const ReportQuery query = ListQueryFrom(params);
             ReportPage page;

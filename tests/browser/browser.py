@@ -90,8 +90,14 @@ def full_page_screenshot(driver, path, width=1280, scale_percent=None):
     frame = driver.get_window_size()["height"] - driver.execute_script("return window.innerHeight")
     driver.set_window_size(width, min(max(bottom, 300), 6000) + frame)
     driver.save_screenshot(path)
-    if scale_percent and shutil.which("convert"):
-        subprocess.run(["convert", path, "-resize", f"{scale_percent}%", "-strip", path], check=True)
+    if scale_percent:
+        shrink(path, scale_percent)
+
+
+def shrink(path, percent):
+    """The png made smaller in place (ImageMagick), with fewer colours: small enough for docs/."""
+    if shutil.which("convert"):
+        subprocess.run(["convert", path, "-resize", f"{percent}%", "-strip", "-colors", "128", path], check=True)
 
 
 def find_binary(build_dir, name):

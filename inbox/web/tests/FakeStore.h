@@ -65,6 +65,10 @@ inline ReportDetail SampleReport(int64_t id, const std::string& customer)
         {"CustomerName", "GroupCustomer", "Customer Name", customer, true, !customer.empty()},
         {"CustomerRegion", "GroupCustomer", "Region", "", true, false},
         {"ProductType", "GroupProduct", "Product", "Aldera 800", true, true},
+        {"InstallationTeamMember1", "GroupInstallation", "Name", "A. Technician", true, true},
+        {"InstallationTeamMember2", "GroupInstallation", "Name", "", false, false},
+        {"InstallationTeamMember1DoneFlag", "GroupInstallation", "", "true", false, true},
+        {"InstallationTeamMember2DoneFlag", "GroupInstallation", "", "false", false, true},
         {"InstallationSummary", "GroupInstallation", "Installation Summary", "first line\r\nsecond line", false, true},
         {"GeneralQ1Text", "GroupGeneral", "", "ignored here", false, true},
     };

@@ -42,14 +42,20 @@ TEST(Pages, ReportShowsTheFormWithAnswersMarkersAndLineBreaks)
     // Question texts go with the questions, not into the details.
     EXPECT_EQ(page.find("ignored here"), std::string::npos);
     // Yes, No (marked), not answered, and the comment-only question without an answer.
-    EXPECT_NE(page.find("<tr class=\"question answer-yes\">"), std::string::npos);
+    EXPECT_NE(page.find("<tr class=\"question answer-yes\" data-number=\"1\">"), std::string::npos);
     EXPECT_EQ(Count(page, "class=\"marker-no\""), 1u);
     EXPECT_NE(page.find("<td class=\"answer\">not answered</td>"), std::string::npos);
-    EXPECT_NE(page.find("<tr class=\"question comment-only\"><td class=\"number\">7</td><td class=\"question-text\">"
+    EXPECT_NE(page.find("<tr class=\"question comment-only\" data-number=\"7\"><td class=\"question-text\">"
                         "Other remarks</td><td class=\"answer\"></td>"),
               std::string::npos);
     EXPECT_NE(page.find("cable missing<br>\nordered a new one"), std::string::npos);
     EXPECT_NE(page.find("first line<br>\nsecond line"), std::string::npos);
+    // The team on site as on the form: each name with its "Done" box.
+    EXPECT_NE(page.find("<tr><th>Technical Team On Site</th><td><table class=\"team\">\n"
+                        "<tr><td>A. Technician</td><td class=\"done\">&#10003; done</td></tr>\n"
+                        "<tr><td></td><td class=\"done\"></td></tr>\n</table></td></tr>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<th>Name</th>"), std::string::npos);
     // The empty mandatory region is marked missing.
     EXPECT_NE(page.find("<tr class=\"missing\"><th>Region</th><td><span class=\"marker-missing\">missing</span>"),
               std::string::npos);
