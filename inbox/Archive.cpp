@@ -62,6 +62,14 @@ bool StartsWithZipMagic(const char* data, std::size_t size)
            ((data[2] == 3 && data[3] == 4) || (data[2] == 5 && data[3] == 6));
 }
 
+// Whether the file begins as a zip does (so a missing directory means it was cut short).
+bool StartsWithLocalHeader(const std::string& path)
+{
+    FileHandle in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    char head[4];
+    return in && ::read(in.get(), head, 4) == 4 && StartsWithZipMagic(head, 4);
+}
+
 }  // namespace
 
 bool CheckEntryName(const std::string& rawName, std::string& path, bool& folder, std::string& reason)
@@ -141,7 +149,10 @@ ArchiveContents ExtractArchive(const std::string& zipPath, const std::string& de
         std::string text = zip_error_strerror(&ze);
         zip_error_fini(&ze);
         if (error == ZIP_ER_NOZIP)
-            return fail("not a zip archive");
+            return fail(StartsWithLocalHeader(zipPath) ? "a truncated zip archive (its directory is missing)"
+                                                       : "not a zip archive");
+        if (error == ZIP_ER_EXISTS)
+            return fail("two entries with the same name");
         if (error == ZIP_ER_INCONS)
             return fail("a damaged or truncated zip archive (" + text + ")");
         return fail("the zip archive cannot be opened (" + text + ")");

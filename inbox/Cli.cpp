@@ -191,13 +191,7 @@ int Ingest(Store& store, const std::string& folder, const IngestOptions& options
     for (const std::string& name : ListFolder(folder)) {
         if (!IsCandidateName(name) || !IsRegularFile(folder + "/" + name))
             continue;
-        IngestResult result;
-        try {
-            result = IngestFile(store, folder + "/" + name, options);
-        } catch (const StoreError& e) {
-            result.outcome = IngestOutcome::Failed;
-            result.reason = e.what();
-        }
+        IngestResult result = TakeIn(store, folder + "/" + name, options);
         PrintOutcome(name, result);
         if (result.outcome == IngestOutcome::Failed)
             code = ExitNotTaken;
@@ -289,7 +283,8 @@ int Show(Store& store, const std::string& idText)
             group = f.group;
             out << "\n[" << group << "]\n";
         }
-        out << "  " << f.label << ": " << OneLine(f.value) << (f.mandatory && !f.filled ? "   <- missing" : "")
+        const std::string label = f.label;
+        out << "  " << label << (label.back() == ':' ? " " : ": ") << OneLine(f.value) << (f.mandatory && !f.filled ? "   <- missing" : "")
             << "\n";
     }
     std::string title;
@@ -353,11 +348,12 @@ int RunCli(int argc, char** argv)
     const std::string command = args.positional[0];
     const bool writer = command == "ingest" || command == "watch";
     const std::size_t wanted = command == "list" ? 1 : 2;
-    if ((command != "ingest" && command != "watch" && command != "list" && command != "show") ||
-        args.positional.size() != wanted) {
-        std::cerr << "inbox: " << (args.positional.size() != wanted ? "wrong number of arguments for " : "unknown command ")
-                  << OneLine(command) << "\n"
-                  << kUsage;
+    if (command != "ingest" && command != "watch" && command != "list" && command != "show") {
+        std::cerr << "inbox: unknown command " << OneLine(command) << "\n" << kUsage;
+        return ExitUsage;
+    }
+    if (args.positional.size() != wanted) {
+        std::cerr << "inbox: wrong number of arguments for " << command << "\n" << kUsage;
         return ExitUsage;
     }
     const std::string storeFolder = Value(args, "--store", "./inbox-store");

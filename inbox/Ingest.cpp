@@ -181,7 +181,7 @@ IngestResult IngestFile(Store& store, const std::string& path, const IngestOptio
 
     // 5. The report and the description found and read.
     Located located = Locate(contents, archive.archiveName);
-    if (!located.report)
+    if (!located.problem.empty())
         return quarantine(located.problem);
     std::string reportBytes;
     if (!ReadWholeFile(extracted + "/" + located.report->relativePath, reportBytes, 1 << 20))
@@ -222,6 +222,18 @@ IngestResult IngestFile(Store& store, const std::string& path, const IngestOptio
     result.outcome = IngestOutcome::Stored;
     forgetSource();
     return result;
+}
+
+IngestResult TakeIn(Store& store, const std::string& path, const IngestOptions& options)
+{
+    try {
+        return IngestFile(store, path, options);
+    } catch (const StoreError& e) {
+        IngestResult result;
+        result.outcome = IngestOutcome::Failed;
+        result.reason = e.what();
+        return result;
+    }
 }
 
 }  // namespace inbox

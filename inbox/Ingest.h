@@ -40,6 +40,9 @@ struct IngestResult {
 // Takes in the file at `path`. Removes it from its folder once its bytes are safe in the
 // store, unless options.keepSource.
 IngestResult IngestFile(Store& store, const std::string& path, const IngestOptions& options);
+// The same, with a failure of the database reported as the outcome Failed (the file
+// stays), so a service goes on with the next file.
+IngestResult TakeIn(Store& store, const std::string& path, const IngestOptions& options);
 
 // The report file's canonical content (every catalogue key with its stored value), whose
 // hash marks a second upload of the same report.

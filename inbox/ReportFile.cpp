@@ -12,13 +12,10 @@ namespace {
 const std::size_t kMaxReportBytes = 1 << 20;  // a real report is a few kilobytes
 const std::size_t kValueLimit = 3999;         // the loader's 4000-byte buffer
 
+// The profile reader trims blanks and tabs only.
 std::string TrimBlanks(const std::string& text)
 {
-    const char* blanks = " \t";
-    std::string::size_type first = text.find_first_not_of(blanks);
-    if (first == std::string::npos)
-        return std::string();
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    return Trim(text, " \t");
 }
 
 // section (lower) -> key (lower) -> value, the first occurrence of each winning.

@@ -186,9 +186,11 @@ std::string ContainsPattern(const std::string& text)
     return out + "%";
 }
 
-std::string ValueOf(const NewReport& report, const std::string& key)
+using KeyValues = std::vector<std::pair<std::string, std::string>>;
+
+std::string ValueOf(const KeyValues& values, const std::string& key)
 {
-    for (const auto& kv : report.values)
+    for (const auto& kv : values)
         if (kv.first == key)
             return kv.second;
     return std::string();
@@ -448,11 +450,11 @@ public:
         std::int64_t id = InsertArchive(report.archive);
 
         // Every value as the report program loads it, in UTF-8.
-        std::vector<std::pair<std::string, std::string>> decoded;
+        KeyValues decoded;
         int noAnswers = 0, missing = 0;
         for (std::size_t i = 0; i < kReportFieldSpecCount; ++i) {
             const ReportFieldSpec& spec = kReportFieldSpecs[i];
-            std::string raw = ValueOf(report, spec.key);
+            std::string raw = ValueOf(report.values, spec.key);
             std::string value;
             bool filled;
             if (spec.kind == FieldKind::YesNo) {
@@ -469,29 +471,18 @@ public:
                 ++missing;
             decoded.emplace_back(spec.key, value);
         }
-        auto get = [&](const char* key) {
-            for (const auto& kv : decoded)
-                if (kv.first == key)
-                    return kv.second;
-            return std::string();
-        };
+        auto get = [&](const std::string& key) { return ValueOf(decoded, key); };
 
         std::optional<std::int64_t> customer;
-        if (!get("CustomerName").empty() || !get("CustomerID").empty()) {
-            Statement s(m_db, "INSERT INTO customers (name, number) VALUES (?, ?) "
-                              "ON CONFLICT (name, number) DO UPDATE SET name = excluded.name RETURNING id");
-            s.Bind(1, get("CustomerName")).Bind(2, get("CustomerID"));
-            if (s.Step())
-                customer = s.Int(0);
-        }
+        if (!get("CustomerName").empty() || !get("CustomerID").empty())
+            customer = UpsertRow("INSERT INTO customers (name, number) VALUES (?, ?) "
+                                 "ON CONFLICT (name, number) DO UPDATE SET name = excluded.name RETURNING id",
+                                 get("CustomerName"), get("CustomerID"));
         std::optional<std::int64_t> device;
-        if (!get("ProductSerialNumber").empty()) {
-            Statement s(m_db, "INSERT INTO devices (serial_number, product) VALUES (?, ?) "
-                              "ON CONFLICT (serial_number) DO UPDATE SET product = excluded.product RETURNING id");
-            s.Bind(1, get("ProductSerialNumber")).Bind(2, get("ProductType"));
-            if (s.Step())
-                device = s.Int(0);
-        }
+        if (!get("ProductSerialNumber").empty())
+            device = UpsertRow("INSERT INTO devices (serial_number, product) VALUES (?, ?) "
+                               "ON CONFLICT (serial_number) DO UPDATE SET product = excluded.product RETURNING id",
+                               get("ProductSerialNumber"), get("ProductType"));
         std::optional<std::int64_t> duplicateOf;
         {
             Statement s(m_db, "SELECT MIN(id) FROM reports WHERE content_sha256 = ?");
@@ -528,11 +519,11 @@ public:
             for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
                 const QuestionGroupSpec& group = kQuestionGroups[g];
                 for (int n = 1; n <= group.questions; ++n) {
-                    std::string answer = n <= group.yesNo ? get(QuestionAnswerKey(group, n).c_str()) : "-1";
+                    std::string answer = n <= group.yesNo ? get(QuestionAnswerKey(group, n)) : "-1";
                     answers.Reset();
                     answers.Bind(1, id).Bind(2, std::string(group.group)).Bind(3, std::int64_t(n));
                     answers.Bind(4, std::int64_t(ParseAnswer(answer)));
-                    answers.Bind(5, get(QuestionTextKey(group, n).c_str()));
+                    answers.Bind(5, get(QuestionTextKey(group, n)));
                     answers.Step();
                 }
             }
@@ -616,6 +607,16 @@ private:
             Exec("PRAGMA user_version = " + std::to_string(version + 1));
             transaction.Commit();
         }
+    }
+
+    // The id of the row an insert-or-update of two values names.
+    std::optional<std::int64_t> UpsertRow(const char* sql, const std::string& first, const std::string& second)
+    {
+        Statement s(m_db, sql);
+        s.Bind(1, first).Bind(2, second);
+        if (s.Step())
+            return s.Int(0);
+        return std::nullopt;
     }
 
     std::int64_t InsertArchive(const ReceivedArchive& archive)

@@ -103,9 +103,8 @@ std::string ToHex(const unsigned char* data, std::size_t size)
     return out;
 }
 
-std::string Trim(const std::string& text)
+std::string Trim(const std::string& text, const char* blanks)
 {
-    const char* blanks = " \t\r\n";
     std::string::size_type first = text.find_first_not_of(blanks);
     if (first == std::string::npos)
         return std::string();

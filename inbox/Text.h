@@ -14,7 +14,8 @@ std::string NameToUtf8(const std::string& name);
 // Lower-case hex of bytes, and the SHA-256 of bytes in that form.
 std::string ToHex(const unsigned char* data, std::size_t size);
 std::string Sha256Hex(const std::string& bytes);
-std::string Trim(const std::string& text);
+// `text` without the `blanks` at either end.
+std::string Trim(const std::string& text, const char* blanks = " \t\r\n");
 std::string AsciiLower(std::string text);
 
 }  // namespace inbox

@@ -159,14 +159,7 @@ bool WatchFolder(Store& store, const std::string& folder, const IngestOptions& i
             }
         }
         for (const std::string& name : tracker.Ready(Clock::now(), stat)) {
-            IngestResult result;
-            try {
-                result = IngestFile(store, folder + "/" + name, ingest);
-            } catch (const StoreError& e) {
-                result.outcome = IngestOutcome::Failed;
-                result.reason = e.what();
-            }
-            report(name, result);
+            report(name, TakeIn(store, folder + "/" + name, ingest));
         }
     }
     return true;

@@ -10,7 +10,7 @@ CACHE=${CORVIDA_CACHE:-$HOME/.cache/corvida-deps}
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 
-want="$MINGW_PACKAGES $WINE_PACKAGES $TEST_PACKAGES $BUILD_PACKAGES $INSTALLER_PACKAGES"
+want="$MINGW_PACKAGES $WINE_PACKAGES $TEST_PACKAGES $BUILD_PACKAGES $INSTALLER_PACKAGES $INBOX_PACKAGES"
 want="$want $INBOX_WEB_PACKAGES"
 missing=""
 want="$want vsftpd"  # a second, real FTP server for the upload tests
