@@ -49,7 +49,8 @@ bool Flag(const QueryParams& params, const char* name)
 
 int64_t Number(const std::string& text, int64_t fallback)
 {
-    if (text.empty() || text.size() > 12 || !std::all_of(text.begin(), text.end(), ::isdigit))
+    if (text.empty() || text.size() > 12 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return fallback;
     return std::stoll(text);
 }

@@ -149,3 +149,21 @@ TEST(Pages, PrintRulesHideTheControlsAndKeepTheNoMarker)
     EXPECT_NE(rules.find("header.site, form.search, .pages, nav { display: none; }"), std::string::npos);
     EXPECT_NE(rules.find(".marker-no { color: #000; background: none; border:"), std::string::npos);
 }
+
+TEST(Pages, QuarantinedArchivesInTheListShowTheirReason)
+{
+    ReportQuery query;
+    query.quarantinedOnly = true;
+    ReportPage page;
+    ReportSummary bad;
+    bad.id = 8;
+    bad.quarantined = true;
+    bad.quarantineReason = "wrong password for the entry \"a.ini\"";
+    page.items = {bad};
+    page.total = 1;
+    const std::string html = RenderReportList(query, page);
+    EXPECT_NE(html.find("<a href=\"/quarantine#q8\">Archive 8</a>"), std::string::npos);
+    EXPECT_NE(html.find("quarantined: wrong password for the entry &quot;a.ini&quot;"), std::string::npos);
+    EXPECT_EQ(html.find("href=\"/reports/8\""), std::string::npos);  // no report page to go to
+    EXPECT_NE(html.find("name=\"quarantined\" id=\"quarantined\" value=\"1\" checked"), std::string::npos);
+}
