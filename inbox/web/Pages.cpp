@@ -233,6 +233,7 @@ std::string ListQueryString(const ReportQuery& q, int64_t offset)
     add("duplicates", q.duplicatesOnly ? "1" : "");
     add("quarantined", q.quarantinedOnly ? "1" : "");
     add("offset", offset > 0 ? std::to_string(offset) : "");
+    add("limit", q.limit != ReportQuery().limit ? std::to_string(q.limit) : "");
     return out;
 }
 

@@ -153,6 +153,8 @@ int RunServer(Store& store, const ServeOptions& options, std::ostream& out, std:
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // A browser that goes away mid-download is that answer's end, not the server's.
+    std::signal(SIGPIPE, SIG_IGN);
 
     httplib::Server server;
     httplib::Headers headers;

@@ -13,6 +13,8 @@ import urllib.request
 
 from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.common.by import By
+from selenium.webdriver.support import expected_conditions
+from selenium.webdriver.support.ui import WebDriverWait
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
@@ -38,6 +40,12 @@ class InboxInBrowser(unittest.TestCase):
     def open(self, path):
         self.driver.get(self.server.base + path)
 
+    def wait_for_url(self, fragment):
+        # A click's navigation is not awaited by the driver: wait until the new page is there.
+        WebDriverWait(self.driver, 10).until(expected_conditions.url_contains(fragment))
+        WebDriverWait(self.driver, 10).until(
+            lambda d: d.execute_script("return document.readyState") == "complete")
+
     def rows(self):
         return self.driver.find_elements(By.CSS_SELECTOR, "#reports tbody tr")
 
@@ -53,12 +61,13 @@ class InboxInBrowser(unittest.TestCase):
         box = self.driver.find_element(By.ID, "customer")
         box.send_keys("Druckerei")
         self.driver.find_element(By.ID, "search").click()
-        self.assertIn("customer=Druckerei", self.driver.current_url)
+        self.wait_for_url("customer=Druckerei")
         rows = self.rows()
         self.assertEqual([r.find_element(By.CSS_SELECTOR, "td.customer").text for r in rows], ["Druckerei Nord"])
         self.assertEqual(self.driver.find_element(By.ID, "customer").get_attribute("value"), "Druckerei")
 
         rows[0].find_element(By.LINK_TEXT, "Report 1").click()
+        self.wait_for_url("/reports/1")
         self.assertEqual(self.driver.find_element(By.ID, "title-customer").text, "Druckerei Nord")
         questions = {r.find_element(By.CSS_SELECTOR, "td.question-text").text: r
                      for r in self.driver.find_elements(By.CSS_SELECTOR, "tr.question")}

@@ -121,6 +121,10 @@ TEST(Pages, ListKeepsTheSearchAcrossPages)
     EXPECT_NE(html.find("value=\"Smith &amp; Co\""), std::string::npos);
     EXPECT_NE(html.find("name=\"has_no\" id=\"has_no\" value=\"1\" checked"), std::string::npos);
 
+    query.limit = 20;  // a page size of its own is kept too
+    EXPECT_NE(RenderReportList(query, page).find("has_no=1&amp;offset=70&amp;limit=20\">older"), std::string::npos);
+
+    query.limit = 50;
     query.offset = 150;
     page.items.resize(25);
     const std::string last = RenderReportList(query, page);
