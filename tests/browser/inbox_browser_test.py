@@ -9,6 +9,7 @@ import sys
 import json
 import tempfile
 import unittest
+import urllib.error
 import urllib.request
 
 from selenium.common.exceptions import NoAlertPresentException
@@ -135,6 +136,21 @@ class InboxInBrowser(unittest.TestCase):
             report = json.load(reply)
         self.assertEqual(report["customerName"], EVIL_CUSTOMER)
         self.assertEqual([q["answer"] for q in report["questions"]], ["yes", "no", "none", "not answered"])
+
+    def test_read_only_and_no_scripts_allowed(self):
+        with urllib.request.urlopen(self.server.base + "/reports/5") as reply:
+            csp = reply.headers["Content-Security-Policy"]
+        self.assertIn("default-src 'none'", csp)
+        self.assertNotIn("script-src", csp)
+        self.assertEqual(reply.headers["X-Content-Type-Options"], "nosniff")
+        for method in ("POST", "PUT", "DELETE"):
+            request = urllib.request.Request(self.server.base + "/reports/1", data=b"x", method=method)
+            with self.assertRaises(urllib.error.HTTPError) as refused:
+                urllib.request.urlopen(request)
+            self.assertEqual(refused.exception.code, 405, method)
+        with self.assertRaises(urllib.error.HTTPError) as missing:
+            urllib.request.urlopen(self.server.base + "/reports/1/files/9")
+        self.assertEqual(missing.exception.code, 404)
 
     def test_print_style_hides_controls(self):
         self.open("/reports/1")
