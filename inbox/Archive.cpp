@@ -140,6 +140,10 @@ ArchiveContents ExtractArchive(const std::string& zipPath, const std::string& de
         result.reason = reason;
         return result;
     };
+    auto storeFault = [&](const std::string& reason) {
+        result.storeFailure = true;
+        return fail(reason);
+    };
 
     int error = 0;
     ZipArchive archive(zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
@@ -212,8 +216,11 @@ ArchiveContents ExtractArchive(const std::string& zipPath, const std::string& de
     for (const Planned& p : planned) {
         const std::string target = destination + "/" + p.entry.relativePath;
         std::string parent = p.entry.folder ? target : target.substr(0, target.rfind('/'));
-        if (!MakeFolders(parent, destination))
-            return fail("the entry " + Quoted(p.entry.rawName) + " clashes with another entry's name");
+        if (!MakeFolders(parent, destination)) {
+            if (errno == EEXIST || errno == ENOTDIR)
+                return fail("the entry " + Quoted(p.entry.rawName) + " clashes with another entry's name");
+            return storeFault("the entry " + Quoted(p.entry.rawName) + " cannot be written (" + std::strerror(errno) + ")");
+        }
         if (p.entry.folder) {
             result.entries.push_back(p.entry);
             continue;
@@ -232,8 +239,10 @@ ArchiveContents ExtractArchive(const std::string& zipPath, const std::string& de
         // O_EXCL: two entries with one name never overwrite each other; O_NOFOLLOW: the
         // destination holds only what this function made.
         FileHandle out(::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (!out && errno == EEXIST)
+            return fail("two entries with the same name: " + Quoted(p.entry.rawName));
         if (!out)
-            return fail("the entry " + Quoted(p.entry.rawName) + " cannot be written (" + std::strerror(errno) + ")");
+            return storeFault("the entry " + Quoted(p.entry.rawName) + " cannot be written (" + std::strerror(errno) + ")");
         std::uint64_t written = 0;
         bool first = true;
         for (;;) {
@@ -257,7 +266,7 @@ ArchiveContents ExtractArchive(const std::string& zipPath, const std::string& de
             if (written > p.entry.size)
                 return fail("the entry " + Quoted(p.entry.rawName) + " unpacks to more than it declares");
             if (!WriteAll(out.get(), buffer.data(), static_cast<std::size_t>(n)))
-                return fail(std::string("the store cannot be written (") + std::strerror(errno) + ")");
+                return storeFault(std::string("the store cannot be written (") + std::strerror(errno) + ")");
         }
         if (written != p.entry.size)
             return fail("the entry " + Quoted(p.entry.rawName) + " is shorter than it declares");

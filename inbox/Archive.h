@@ -32,6 +32,7 @@ struct ArchiveEntry {
 struct ArchiveContents {
     bool ok = false;
     std::string reason;    // why the archive is refused, when !ok
+    bool storeFailure = false;  // !ok through no fault of the archive (the disk is full, ...)
     bool hasPassword = false;
     std::vector<ArchiveEntry> entries;  // files and folders, the marker left out
 };

@@ -2,7 +2,6 @@
 
 #include "Text.h"
 
-#include <sstream>
 
 namespace inbox {
 
@@ -81,9 +80,7 @@ Description ParseDescription(const std::string& bytes)
             if (StartsWith(line, label.text))
                 *label.target = Trim(line.substr(std::string(label.text).size()));
     }
-    std::istringstream words(addresses);
-    for (std::string word; words >> word;)
-        d.ipAddresses.push_back(word);
+    d.ipAddresses = SplitWords(addresses);
     // Each heading is followed by a line of dashes.
     auto bodyStart = [&](std::size_t heading) {
         std::size_t start = heading + 1;

@@ -165,7 +165,12 @@ IngestResult IngestFile(Store& store, const std::string& path, const IngestOptio
     std::string zipPath = copy;
     if (archive.sealed) {
         std::string reason;
-        if (!OpenSealed(copy, options.keyFile, opened, reason))
+        SealedOutcome sealed = OpenSealed(copy, options.keyFile, opened, reason);
+        if (sealed == SealedOutcome::NotTried) {
+            result.reason = reason;
+            return result;
+        }
+        if (sealed == SealedOutcome::Refused)
             return quarantine(reason);
         zipPath = opened;
     }
@@ -176,6 +181,10 @@ IngestResult IngestFile(Store& store, const std::string& path, const IngestOptio
         return result;
     }
     ArchiveContents contents = ExtractArchive(zipPath, extracted, options.limits);
+    if (contents.storeFailure) {
+        result.reason = contents.reason;
+        return result;
+    }
     if (!contents.ok)
         return quarantine(contents.reason);
 

@@ -5,11 +5,16 @@
 #include "Questions.h"
 #include "ReportFields.h"
 #include "StoredValue.h"
+#include "Files.h"
 #include "Text.h"
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 
 namespace inbox {
@@ -227,12 +232,17 @@ public:
     {
         std::string path = m_folder + "/" + kDatabaseFile;
         int flags = mode == StoreMode::ReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        if (mode == StoreMode::ReadWrite)
+        if (mode == StoreMode::ReadWrite) {
             ::mkdir(m_folder.c_str(), 0755);
+            // One writer per store: two would take the same upload twice.
+            m_writerLock = FileHandle(::open((m_folder + "/writer.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+            if (!m_writerLock)
+                throw StoreError("cannot write to the store folder " + m_folder + ": " + std::strerror(errno));
+            if (::flock(m_writerLock.get(), LOCK_EX | LOCK_NB) != 0)
+                throw StoreError("another inbox is writing to the store " + m_folder + " (inbox watch?)");
+        }
         if (sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
-            sqlite3_close(m_db);
-            m_db = nullptr;
             throw StoreError("cannot open the store database " + path + ": " + message);
         }
         sqlite3_busy_timeout(m_db, 10000);
@@ -250,7 +260,6 @@ public:
         Exec("PRAGMA journal_mode = WAL");
         Migrate(version);
     }
-    ~SqliteStore() override { sqlite3_close(m_db); }
 
     const std::string& Folder() const override { return m_folder; }
 
@@ -392,15 +401,7 @@ public:
                 d.present = true;
                 d.version = s.Text(0);
                 d.collectionDate = s.Text(1);
-                std::string addresses = s.Text(2);
-                for (std::size_t pos = 0; pos < addresses.size();) {
-                    std::size_t end = addresses.find(' ', pos);
-                    if (end == std::string::npos)
-                        end = addresses.size();
-                    if (end > pos)
-                        d.ipAddresses.push_back(addresses.substr(pos, end - pos));
-                    pos = end + 1;
-                }
+                d.ipAddresses = SplitWords(s.Text(2));
                 d.product = s.Text(3);
                 d.computerName = s.Text(4);
                 d.region = s.Text(5);
@@ -641,8 +642,16 @@ private:
         }
     }
 
+    // Closed however the constructor ends.
+    struct Connection {
+        sqlite3* handle = nullptr;
+        ~Connection() { sqlite3_close(handle); }
+    };
+
     std::string m_folder;
-    sqlite3* m_db = nullptr;
+    FileHandle m_writerLock;
+    Connection m_connection;
+    sqlite3*& m_db = m_connection.handle;
 };
 
 }  // namespace

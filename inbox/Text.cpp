@@ -2,6 +2,8 @@
 
 #include <openssl/evp.h>
 
+#include <sstream>
+
 namespace inbox {
 
 bool IsValidUtf8(const std::string& text)
@@ -117,6 +119,15 @@ std::string AsciiLower(std::string text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return text;
+}
+
+std::vector<std::string> SplitWords(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    return words;
 }
 
 }  // namespace inbox

@@ -3,6 +3,7 @@
 // and every screen hold UTF-8.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace inbox {
 
@@ -17,5 +18,7 @@ std::string Sha256Hex(const std::string& bytes);
 // `text` without the `blanks` at either end.
 std::string Trim(const std::string& text, const char* blanks = " \t\r\n");
 std::string AsciiLower(std::string text);
+// The blank-separated words of a text.
+std::vector<std::string> SplitWords(const std::string& text);
 
 }  // namespace inbox

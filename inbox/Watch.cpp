@@ -110,6 +110,19 @@ bool WatchFolder(Store& store, const std::string& folder, const IngestOptions& i
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
     g_stop = 0;
+    // The stop signals are held back except inside the wait, so one that arrives between
+    // the check of the flag and the wait still ends the wait.
+    sigset_t stopSignals, waitMask;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+    sigdelset(&waitMask, SIGTERM);
+    sigdelset(&waitMask, SIGINT);
+    struct RestoreMask {
+        sigset_t signals;
+        ~RestoreMask() { ::sigprocmask(SIG_UNBLOCK, &signals, nullptr); }
+    } restore{stopSignals};
 
     ArrivalTracker tracker(options.settle);
     auto stat = [&](const std::string& name) { return StatFile(folder + "/" + name); };
@@ -121,13 +134,18 @@ bool WatchFolder(Store& store, const std::string& folder, const IngestOptions& i
 
     alignas(inotify_event) char buffer[64 * 1024];
     while (!g_stop) {
-        int timeout = -1;
+        timespec timeout{};
+        timespec* wait = nullptr;
         if (std::optional<Clock::time_point> due = tracker.NextDue()) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - Clock::now()).count();
-            timeout = wait < 0 ? 0 : static_cast<int>(wait) + 1;
+            auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(*due - Clock::now()).count();
+            if (ns < 0)
+                ns = 0;
+            timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+            timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+            wait = &timeout;
         }
         pollfd pfd{inotify.get(), POLLIN, 0};
-        int rc = ::poll(&pfd, 1, timeout);
+        int rc = ::ppoll(&pfd, 1, wait, &waitMask);
         if (rc < 0 && errno != EINTR) {
             error = std::string("waiting for files failed: ") + std::strerror(errno);
             return false;
@@ -159,7 +177,12 @@ bool WatchFolder(Store& store, const std::string& folder, const IngestOptions& i
             }
         }
         for (const std::string& name : tracker.Ready(Clock::now(), stat)) {
-            report(name, TakeIn(store, folder + "/" + name, ingest));
+            IngestResult result = TakeIn(store, folder + "/" + name, ingest);
+            report(name, result);
+            // Not taken now (the store not writable, say): the file stays and is tried again.
+            if (result.outcome == IngestOutcome::Failed)
+                if (std::optional<FileState> state = stat(name))
+                    tracker.Closed(name, *state, Clock::now() + options.retry);
         }
     }
     return true;

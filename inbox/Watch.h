@@ -54,6 +54,7 @@ private:
 
 struct WatchOptions {
     std::chrono::milliseconds settle{2000};
+    std::chrono::milliseconds retry{30000};  // a file that could not be taken is tried again
 };
 
 // Watches `folder` until SIGTERM or SIGINT, taking in every complete file (those there at

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace inbox {
@@ -152,6 +154,78 @@ TEST(HostileArchives, AWorkstationArchiveIsReadWhole)
         EXPECT_TRUE(ReadWholeFile(root / "store/" + f.storedPath, bytes, 1 << 20)) << f.storedPath;
         EXPECT_EQ(static_cast<std::int64_t>(bytes.size()), f.size);
     }
+}
+
+}  // namespace
+}  // namespace inbox
+
+namespace inbox {
+namespace {
+
+// An archive that the Windows build made under Wine (TrovelLib.dll driven by trovel.exe;
+// fixtures/make-workstation-archive.sh remakes it): zip writer, marker, package folder and
+// description exactly as a workstation sends them.
+TEST(WorkstationArchive, ReadAsSent)
+{
+    TempDir root;
+    const std::string name = "Druckerei_Mueller_2026_12_13_04_22.zip";
+    test::CopyFile(std::string(FIXTURE_DIR) + "/workstation-archive.zip", root / name);
+    std::unique_ptr<Store> store = OpenStore(root / "store", StoreMode::ReadWrite);
+    IngestResult result = IngestFile(*store, root / name, IngestOptions{});
+    ASSERT_EQ(result.outcome, IngestOutcome::Stored) << result.reason;
+    ReportDetail d = *store->GetReport(result.id);
+    EXPECT_EQ(d.summary.customerName, "Druckerei M\xC3\xBCller") << "the code page read as UTF-8";
+    EXPECT_EQ(d.summary.serialNumber, "AL8-0042");
+    EXPECT_EQ(d.summary.missingMandatory, 0);
+    EXPECT_EQ(d.answers[1].answer, Answer::No);
+    EXPECT_EQ(d.answers[1].comment, "first line\r\nsecond line");
+    EXPECT_EQ(d.description.version, "Trovel Version 3.00.07");
+    EXPECT_EQ(d.description.computerName, "Druckerei_Mueller");
+    EXPECT_EQ(d.description.product, "Aldera_800");
+    EXPECT_EQ(d.description.subject, "Installation Report");
+    EXPECT_EQ(d.description.problem, "see xml report.");
+    ASSERT_EQ(d.files.size(), 2u);
+    EXPECT_EQ(d.files[1].entryName, "Installation-Report/Corvidadata.ini");
+}
+
+}  // namespace
+}  // namespace inbox
+
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace inbox {
+namespace {
+
+// A full disk is no fault of the archive: it stays in the upload folder, nothing goes to
+// quarantine, and it is taken once there is room.
+TEST(FullDisk, LeavesTheArchiveWhereItIs)
+{
+    TempDir root;
+    ASSERT_EQ(::mkdir((root / "store").c_str(), 0755), 0);
+    // A private mount namespace, so the small disk goes away with this process.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", (root / "store").c_str(), "tmpfs", 0, "size=3m") != 0)
+        GTEST_SKIP() << "needs root to mount a small tmpfs: " << std::strerror(errno);
+    test::RunResult made = test::RunCommand(
+        "/usr/bin/python3 -c \"import os, sys, zipfile; z = zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED); "
+        "z.writestr('Workstation/Corvidadata.ini', '[GroupCustomer]\\r\\nCustomerName=A\\r\\n'); "
+        "z.writestr('Workstation/big.log', os.urandom(2 << 20).hex()); z.close()\" " + test::Quote(root / "big.zip"));
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    {
+        std::unique_ptr<Store> store = OpenStore(root / "store", StoreMode::ReadWrite);
+        IngestResult result = IngestFile(*store, root / "big.zip", IngestOptions{});
+        EXPECT_EQ(result.outcome, IngestOutcome::Failed) << result.reason;
+        EXPECT_NE(result.reason.find("No space left"), std::string::npos) << result.reason;
+        EXPECT_TRUE(IsRegularFile(root / "big.zip"));
+        ReportQuery q;
+        q.quarantinedOnly = true;
+        EXPECT_EQ(store->ListReports(q).total, 0);
+        EXPECT_TRUE(ListFolder(root / "store/tmp").empty());
+    }
+    ASSERT_EQ(::umount((root / "store").c_str()), 0);
+    std::unique_ptr<Store> store = OpenStore(root / "store", StoreMode::ReadWrite);
+    EXPECT_EQ(IngestFile(*store, root / "big.zip", IngestOptions{}).outcome, IngestOutcome::Stored);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Ingest.h"
 #include "TestHelpers.h"
+#include "Text.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,13 @@ protected:
 };
 TempDir* Sealed::s_keys = nullptr;
 
+std::string ReadBytes(const std::string& path)
+{
+    std::string bytes;
+    ReadWholeFile(path, bytes, 1 << 24);
+    return bytes;
+}
+
 TEST_F(Sealed, OpenedOnlyWithTheCentresKey)
 {
     struct Case {
@@ -45,7 +53,8 @@ TEST_F(Sealed, OpenedOnlyWithTheCentresKey)
     } cases[] = {
         {"centre.key", "good.p7m", IngestOutcome::Stored, ""},
         {"other.key", "good.p7m", IngestOutcome::Quarantined, "cannot be opened with this key"},
-        {"", "good.p7m", IngestOutcome::Quarantined, "no private key"},
+        {"", "good.p7m", IngestOutcome::Failed, "no private key"},  // stays until there is one
+        {"centre.crt", "good.p7m", IngestOutcome::Failed, "cannot be read"},
         {"centre.key", "centre.crt", IngestOutcome::Quarantined, "not a sealed archive"},
     };
     for (const Case& c : cases) {
@@ -58,6 +67,12 @@ TEST_F(Sealed, OpenedOnlyWithTheCentresKey)
         IngestResult result = IngestFile(*store, root / "ACME_2026_12_13_04_00.p7m", options);
         EXPECT_EQ(result.outcome, c.outcome) << result.reason;
         EXPECT_NE(result.reason.find(c.reason), std::string::npos) << result.reason;
+        EXPECT_EQ(IsRegularFile(root / "ACME_2026_12_13_04_00.p7m"), c.outcome == IngestOutcome::Failed);
+        EXPECT_TRUE(ListFolder(root / "store/tmp").empty()) << "no opened copy is left behind";
+        if (c.outcome == IngestOutcome::Failed) {
+            EXPECT_FALSE(store->FindArchive(Sha256Hex(ReadBytes(root / "ACME_2026_12_13_04_00.p7m"))));
+            continue;
+        }
         ReportDetail d = *store->GetReport(result.id);
         EXPECT_TRUE(d.sealed);
         EXPECT_EQ(d.archivePath.substr(d.archivePath.size() - 4), ".p7m") << "kept sealed, as received";
@@ -65,7 +80,6 @@ TEST_F(Sealed, OpenedOnlyWithTheCentresKey)
             EXPECT_EQ(d.summary.customerName, "ACME Print Shop");
             EXPECT_EQ(d.description.subject, "Installation Report");
         }
-        EXPECT_TRUE(ListFolder(root / "store/tmp").empty()) << "no opened copy is left behind";
     }
 }
 

@@ -118,6 +118,16 @@ TEST(Store, ReadersOnlyRead)
     EXPECT_THROW(reader->AddReport(MakeReport("2", "B", "SN-2")), StoreError);
 }
 
+TEST(Store, OneWriterAtATime)
+{
+    TempDir root;
+    std::unique_ptr<Store> writer = OpenStore(root.Path(), StoreMode::ReadWrite);
+    EXPECT_THROW(OpenStore(root.Path(), StoreMode::ReadWrite), StoreError) << "a second writer";
+    EXPECT_NO_THROW(OpenStore(root.Path(), StoreMode::ReadOnly)) << "readers go on";
+    writer.reset();
+    EXPECT_NO_THROW(OpenStore(root.Path(), StoreMode::ReadWrite));
+}
+
 TEST(Store, SchemaVersionIsChecked)
 {
     TempDir root;
