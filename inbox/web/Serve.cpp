@@ -137,7 +137,7 @@ int ServeCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         store = OpenStore(options.store, StoreMode::ReadOnly);
     } catch (const std::exception& e) {
         err << "inbox serve: cannot open the store " << options.store << ": " << e.what() << "\n";
-        return 1;
+        return 3;  // as the inbox's other commands
     }
     return RunServer(*store, options, out, err);
 }

@@ -21,11 +21,11 @@ bool ParseServeArguments(const std::vector<std::string>& args, ServeOptions& opt
 // "127.0.0.1:8080", "[::1]:8080", "0.0.0.0:80". False when it is not ADDR:PORT.
 bool ParseListenAddress(const std::string& text, std::string& host, int& port);
 
-// Runs the server until SIGINT or SIGTERM. Exit codes: 0 stopped by a signal, 1 the store
-// cannot be opened or the address cannot be bound, 2 bad arguments.
+// Runs the server until SIGINT or SIGTERM. Exit codes: 0 stopped by a signal, 1 the address
+// cannot be bound, 2 bad arguments, 3 the store cannot be opened (as the inbox's commands).
 int ServeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Serves `store` on the options' address until SIGINT or SIGTERM (exit codes as above).
+// Serves `store` on the options' address until SIGINT or SIGTERM (exit codes 0 and 1 as above).
 int RunServer(Store& store, const ServeOptions& options, std::ostream& out, std::ostream& err);
 
 extern const char* const kServeUsage;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using namespace inbox::web;
 
 TEST(Serve, ListenAddresses)
@@ -58,4 +60,14 @@ TEST(Serve, ArgumentsAndDefaults)
     EXPECT_NE(error.find("ADDR:PORT"), std::string::npos);
     EXPECT_FALSE(ParseServeArguments({"--store="}, options, error));
     EXPECT_FALSE(ParseServeArguments({"--verbose"}, options, error));
+}
+
+TEST(Serve, CommandEndsAtOnceOnHelpBadArgumentsOrNoStore)
+{
+    std::ostringstream out, err;
+    EXPECT_EQ(ServeCommand({"--help"}, out, err), 0);
+    EXPECT_NE(out.str().find("usage: inbox serve"), std::string::npos);
+    EXPECT_EQ(ServeCommand({"--listen", "8080"}, out, err), 2);
+    EXPECT_EQ(ServeCommand({"--store", "/nonexistent/inbox-store"}, out, err), 3);
+    EXPECT_NE(err.str().find("cannot open the store /nonexistent/inbox-store"), std::string::npos);
 }
