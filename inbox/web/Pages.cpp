@@ -354,11 +354,9 @@ std::string RenderReport(const ReportPageData& data)
         // The form's question texts carry their numbers; the number stays in the markup.
         h.raw("<tr class=\"question ").raw(cls).raw("\" data-number=\"").number(q.number)
             .raw("\"><td class=\"question-text\">").lines(q.question).raw("</td><td class=\"answer\">");
-        if (!q.hasYesNo)
-            h.raw("");
-        else if (q.answer == Answer::No)
+        if (q.hasYesNo && q.answer == Answer::No)
             h.raw("<span class=\"marker-no\" title=\"answered No\">&#10007; No</span>");
-        else
+        else if (q.hasYesNo)
             h.raw(q.answer == Answer::Yes ? "Yes" : "not answered");
         h.raw("</td><td class=\"comment\">").lines(q.comment).raw("</td></tr>\n");
     }
