@@ -6,12 +6,15 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 "$repo/scripts/deps.sh" >/dev/null
-BUILD_TARGETS="Corvida TrovelLib trovel corvida_demo installer" "$repo/scripts/build.sh" >/dev/null
+BUILD_TARGETS="Corvida TrovelLib trovel corvida_demo installer" BUILD_INBOX=1 "$repo/scripts/build.sh" >/dev/null
 . "$repo/scripts/wine-env.sh"
 export WINEPREFIX="$BUILD_DIR/demo-prefix"
 interactive=${DISPLAY:-}
 
 . "$repo/scripts/demo-common.sh"
+. "$repo/scripts/demo-centre.sh"
+keep_serve=""
+trap 'centre_stop $keep_serve; stop_all' EXIT
 
 # A fresh workstation every time: the prefix is made anew.
 "$WINESERVER" -k >/dev/null 2>&1 || true
@@ -20,7 +23,10 @@ echo "== preparing the demo workstation (new Wine prefix $WINEPREFIX)"
 "$repo/scripts/wine-session.sh" start >/dev/null
 . "$repo/scripts/wine-env.sh"
 
-start_ftp 900
+# The support centre: vsftpd receiving, `inbox watch` taking in, `inbox serve` showing.
+centre_start "$FTP_ADDRESS" "$BUILD_DIR/demo-centre" 900
+ftp_root="$CENTRE_FTP_ROOT"
+echo "== support centre on $FTP_ADDRESS: $CENTRE_FTP, inbox watch, inbox serve at $CENTRE_URL"
 
 echo "== silent install, support centre ftp://$FTP_ADDRESS/incoming"
 "$repo/tools/installer/demo-install.sh" --ftp "$FTP_ADDRESS\\incoming"
@@ -50,4 +56,25 @@ if [ -n "$archive" ]; then
 fi
 echo "== workstation after the session:"
 ls "$station"
+
+echo
+if id=$(centre_wait_report 30); then
+    echo "== the report in the support centre's inbox: $CENTRE_URL/reports/$id"
+    "$CENTRE_INBOX" --store "$CENTRE_STORE" list | head -5
+    shots="$BUILD_DIR/screenshots"
+    mkdir -p "$shots"
+    /usr/bin/python3 "$repo/tests/browser/screenshot.py" "$CENTRE_URL/reports/$id" "$shots/demo-9-inbox-report.png"
+    if [ -n "$interactive" ]; then
+        # The page stays open, and so does the server behind it.
+        sandbox=""; [ "$(id -u)" -ne 0 ] || sandbox=--no-sandbox  # chromium refuses root otherwise
+        setsid /usr/bin/chromium $sandbox --user-data-dir="$(mktemp -d)" --no-first-run --disable-background-networking \
+            --disable-component-update --disable-sync --new-window "$CENTRE_URL/reports/$id" >/dev/null 2>&1 </dev/null &
+        keep_serve=--keep-serve
+        echo "== the report is open in chromium; inbox serve keeps running (stop it: kill $CENTRE_SERVE_PID)"
+    fi
+else
+    echo "== no report reached the inbox; its log:"
+    cat "$BUILD_DIR/demo-centre/watch.log"
+    [ "$status" -ne 0 ] || status=1
+fi
 exit "$status"

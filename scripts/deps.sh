@@ -11,6 +11,7 @@ SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
 
 want="$MINGW_PACKAGES $WINE_PACKAGES $TEST_PACKAGES $BUILD_PACKAGES $INSTALLER_PACKAGES $INBOX_PACKAGES"
+want="$want $INBOX_WEB_PACKAGES"
 missing=""
 want="$want vsftpd"  # a second, real FTP server for the upload tests
 for p in $want; do

@@ -17,3 +17,5 @@ ZLIB_ORIG_TARBALL="zlib_1.2.13.dfsg.orig.tar.bz2"
 # libdeflate (whole-buffer deflate for the archive) is compiled from Debian's source package.
 LIBDEFLATE_SOURCE_VERSION="1.14-1"
 LIBDEFLATE_ORIG_TARBALL="libdeflate_1.14.orig.tar.gz"
+# The inbox's web side: the HTTP library, and the browser its tests drive.
+INBOX_WEB_PACKAGES="libcpp-httplib-dev pkg-config chromium chromium-driver python3-selenium"
