@@ -30,6 +30,8 @@ const char kUsage[] =
     "                    SIGTERM or SIGINT\n"
     "  list              list reports, newest first\n"
     "  show ID           show one report (or quarantined archive) in full\n"
+    "  serve             the reports in a browser and as JSON (--listen ADDR:PORT,\n"
+    "                    default 127.0.0.1:8080; `inbox serve --help`)\n"
     "\n"
     "Options:\n"
     "  --store DIR       the store folder (default ./inbox-store)\n"
@@ -89,7 +91,7 @@ struct Arguments {
 
 Arguments Parse(int argc, char** argv)
 {
-    static const char* const withValue[] = {"--store", "--key", "--settle", "--customer", "--customer-id",
+    static const char* const withValue[] = {"--store", "--listen", "--key", "--settle", "--customer", "--customer-id",
                                             "--serial", "--product", "--region", "--from", "--to", "--offset",
                                             "--limit"};
     static const char* const flags[] = {"--help", "-h", "--keep", "--no-answers", "--missing", "--duplicates",
@@ -330,9 +332,21 @@ int Show(Store& store, const std::string& idText)
 
 }  // namespace
 
-int RunCli(int argc, char** argv)
+int RunCli(int argc, char** argv, ServeFunction serve)
 {
     Arguments args = Parse(argc, argv);
+    if (serve && args.error.empty() && !args.positional.empty() && args.positional[0] == "serve") {
+        std::vector<std::string> rest;
+        bool named = false;
+        for (int i = 1; i < argc; ++i) {
+            if (!named && std::string(argv[i]) == "serve") {
+                named = true;
+                continue;
+            }
+            rest.push_back(argv[i]);
+        }
+        return serve(rest);
+    }
     if (!args.error.empty()) {
         std::cerr << "inbox: " << args.error << "\n" << kUsage;
         return ExitUsage;

@@ -6,6 +6,9 @@
 //   3  the store cannot be opened or read
 //   4  not found (show: no such id; ingest/watch: no such folder)
 //   5  ingest/watch: a file could not be taken in now and stays where it is
+#include <string>
+#include <vector>
+
 namespace inbox {
 
 enum ExitCode {
@@ -17,6 +20,10 @@ enum ExitCode {
     ExitNotTaken = 5,
 };
 
-int RunCli(int argc, char** argv);
+// A command that lives beside the core rather than in it (the web side's `serve`, which
+// links the core, not the reverse): it gets every argument but its own name.
+using ServeFunction = int (*)(const std::vector<std::string>& args);
+
+int RunCli(int argc, char** argv, ServeFunction serve = nullptr);
 
 }  // namespace inbox

@@ -6,10 +6,10 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 BUILD_DIR=${BUILD_DIR:-$repo/build}
 "$repo/scripts/deps.sh" >/dev/null
-if [ ! -f "$BUILD_DIR/inbox-web/build.ninja" ]; then
-    cmake -S "$repo/inbox/web" -B "$BUILD_DIR/inbox-web" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [ ! -f "$BUILD_DIR/inbox/build.ninja" ]; then
+    cmake -S "$repo/inbox" -B "$BUILD_DIR/inbox" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
-cmake --build "$BUILD_DIR/inbox-web" --target inbox_web_bench >/dev/null
+cmake --build "$BUILD_DIR/inbox" --target inbox_web_bench >/dev/null
 store=$(mktemp -d)
 trap 'rm -rf "$store"' EXIT
-"$BUILD_DIR/inbox-web/inbox_web_bench" "$store/store" "${1:-10000}"
+"$BUILD_DIR/inbox/web/inbox_web_bench" "$store/store" "${1:-10000}"

@@ -19,11 +19,3 @@ if [ -z "${BUILD_TARGETS:-}" ] || [ -n "${BUILD_INBOX:-}" ]; then
     fi
     cmake --build "$BUILD_DIR/inbox" -- -j"$(nproc)"
 fi
-
-# The inbox's web side (`inbox serve`, its tests, the browser test's server), native too.
-if [ -z "${BUILD_TARGETS:-}" ] || [ -n "${BUILD_INBOX:-}" ]; then
-    if [ ! -f "$BUILD_DIR/inbox-web/build.ninja" ]; then
-        cmake -S "$repo/inbox/web" -B "$BUILD_DIR/inbox-web" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-    fi
-    cmake --build "$BUILD_DIR/inbox-web" -- -j"$(nproc)"
-fi

@@ -6,7 +6,7 @@
 #   centre_start ADDRESS FOLDER LIFETIME_SECONDS   → CENTRE_URL, CENTRE_FTP_ROOT, CENTRE_STORE
 #   centre_wait_report SECONDS                     → prints the first report's id
 #   centre_stop [--keep-serve]                     → ends what centre_start started
-CENTRE_INBOX=${CENTRE_INBOX:-$BUILD_DIR/inbox-web/inbox}
+CENTRE_INBOX=${CENTRE_INBOX:-$BUILD_DIR/inbox/inbox}
 centre_pids=()
 
 centre_start() {

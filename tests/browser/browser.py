@@ -101,8 +101,8 @@ def shrink(path, percent):
 
 
 def find_binary(build_dir, name):
-    """A native inbox binary: in the inbox's own build, or in the web side's."""
-    for sub in ("inbox/web", "inbox", "inbox-web"):
+    """A native inbox binary of the inbox's build."""
+    for sub in ("inbox/web", "inbox"):
         path = os.path.join(build_dir, sub, name)
         if os.access(path, os.X_OK):
             return path
