@@ -228,9 +228,9 @@ std::string WriteFailure(const std::string& target)
 }
 
 // The content key encrypted for the recipient: OAEP with SHA-256 where the platform does
-// it, else PKCS #1 v1.5 (`transport` says which).
+// it, else PKCS #1 v1.5 (`transport` says which, `oaepStatus` why OAEP was not used).
 bool EncryptContentKey(const SupportCertificate& certificate, const std::string& contentKey,
-                       std::string& encrypted, KeyTransport& transport, std::string& error)
+                       std::string& encrypted, KeyTransport& transport, long& oaepStatus, std::string& error)
 {
     CertificateHandle context = OpenCertificate(certificate.certificateDer);
     BCRYPT_KEY_HANDLE imported = nullptr;
@@ -253,8 +253,11 @@ bool EncryptContentKey(const SupportCertificate& certificate, const std::string&
         ULONG size = 0;
         status = BCryptEncrypt(key.get(), reinterpret_cast<UCHAR*>(&input[0]), static_cast<ULONG>(input.size()),
                                way.padding, nullptr, 0, nullptr, 0, &size, way.flags);
-        if (!BCRYPT_SUCCESS(status) || size == 0)
+        if (!BCRYPT_SUCCESS(status) || size == 0) {
+            if (way.transport == KeyTransport::RsaOaepSha256)
+                oaepStatus = status;
             continue;
+        }
         encrypted.assign(size, '\0');
         status = BCryptEncrypt(key.get(), reinterpret_cast<UCHAR*>(&input[0]), static_cast<ULONG>(input.size()),
                                way.padding, nullptr, 0, reinterpret_cast<UCHAR*>(&encrypted[0]), size, &size,
@@ -264,6 +267,8 @@ bool EncryptContentKey(const SupportCertificate& certificate, const std::string&
             transport = way.transport;
             return true;
         }
+        if (way.transport == KeyTransport::RsaOaepSha256)
+            oaepStatus = status;
     }
     error = "cannot encrypt the content key for the support certificate (status " + HexStatus(status) + ")";
     return false;
@@ -349,8 +354,9 @@ bool SealFile(const std::string& source, const std::string& target, const Suppor
     std::string encryptedKey;
     KeyTransport transport = KeyTransport::RsaOaepSha256;
     std::string iv(reinterpret_cast<const char*>(secret) + 32, 16);
+    long oaepStatus = 0;
     const bool keyed = EncryptContentKey(certificate, std::string(reinterpret_cast<const char*>(secret), 32),
-                                         encryptedKey, transport, error);
+                                         encryptedKey, transport, oaepStatus, error);
     SecureZeroMemory(secret, 32);
     if (!keyed)
         return false;
@@ -419,6 +425,7 @@ bool SealFile(const std::string& source, const std::string& target, const Suppor
         figures->plainBytes = plainSize;
         figures->sealedBytes = sealed;
         figures->transport = transport;
+        figures->oaepStatus = oaepStatus;
     }
     return true;
 }
@@ -448,7 +455,9 @@ bool CTrovelCollector::SealArchive(std::string& error)
         return false;
     }
     m_defs.WriteLog(std::string("Archive sealed for ") + certificate.subject + " (" +
-                        (figures.transport == KeyTransport::RsaOaepSha256 ? "RSA-OAEP SHA-256" : "RSA PKCS #1 v1.5") +
+                        (figures.transport == KeyTransport::RsaOaepSha256
+                             ? std::string("RSA-OAEP SHA-256")
+                             : "RSA PKCS #1 v1.5, the platform refused OAEP with status " + HexStatus(figures.oaepStatus)) +
                         ", AES-256-CBC): " + sealed,
                     false);
     m_strUploadPath = sealed;

@@ -55,6 +55,7 @@ struct SealFigures {
     uint64_t plainBytes = 0;
     uint64_t sealedBytes = 0;
     KeyTransport transport = KeyTransport::RsaOaepSha256;
+    long oaepStatus = 0;  // the platform's answer to OAEP when it fell back to PKCS #1 v1.5
 };
 
 // Seals `source` into `target` (created or replaced) for `certificate`. False, with

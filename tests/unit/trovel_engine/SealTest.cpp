@@ -101,10 +101,52 @@ TEST_F(SealKeys, OpenSslOpensTheSealedFileToTheSameBytes)
             EXPECT_TRUE(ReadFileBytes(work / "opened") == plain) << what;
             DeleteFileA((work / "opened").c_str());
             if (size == 0)
-                std::printf("key transport on this platform: %s\n",
+                std::printf("key transport on this platform: %s (OAEP status 0x%08lX)\n",
                             figures.transport == KeyTransport::RsaOaepSha256 ? "RSA-OAEP (SHA-256)"
-                                                                             : "RSA PKCS #1 v1.5");
+                                                                             : "RSA PKCS #1 v1.5",
+                            static_cast<unsigned long>(figures.oaepStatus));
         }
+    }
+}
+
+// Both key transports in the envelope, whatever this platform's RSA can do: OpenSSL
+// encrypts the content key (OAEP with SHA-256, or PKCS #1 v1.5) and the content, the
+// envelope is ours, and `openssl cms -decrypt` must open it.
+TEST_F(SealKeys, BothKeyTransportsOpenWithOpenSsl)
+{
+    ScratchDir work("seal-transports");
+    SupportCertificate certificate;
+    std::string error;
+    ASSERT_TRUE(LoadSupportCertificate(Key("cert.pem"), certificate, error)) << error;
+    const std::string plain = Pattern(70000);
+    WriteFileBytes(work / "plain", plain);
+    WriteFileBytes(work / "key", std::string("0123456789abcdef0123456789ABCDEF"));
+    const std::string keyHex = "3031323334353637383961626364656630313233343536373839414243444546";
+    const std::string iv = "IV of 16 bytes!!";
+    const std::string ivHex = "4956206f662031362062797465732121";
+    const struct {
+        KeyTransport transport;
+        const char* options;
+    } transports[] = {
+        {KeyTransport::RsaOaepSha256,
+         "-pkeyopt rsa_padding_mode:oaep -pkeyopt rsa_oaep_md:sha256 -pkeyopt rsa_mgf1_md:sha256"},
+        {KeyTransport::RsaPkcs1, "-pkeyopt rsa_padding_mode:pkcs1"},
+    };
+    for (const auto& t : transports) {
+        std::string out;
+        ASSERT_EQ(RunHost("cd '" + UnixPath(work.Path()) + "' && openssl pkeyutl -encrypt -certin -inkey '" +
+                              UnixPath(Key("cert.pem")) + "' " + t.options +
+                              " -in key -out key.enc && openssl enc -aes-256-cbc -K " + keyHex + " -iv " + ivHex +
+                              " -in plain -out plain.enc",
+                          &out),
+                  0)
+            << out;
+        const std::string header = EnvelopeHeader(certificate.issuerDer, certificate.serialDer, t.transport,
+                                                  ReadFileBytes(work / "key.enc"), iv, plain.size());
+        WriteFileBytes(work / "sealed.p7m", header + ReadFileBytes(work / "plain.enc"));
+        ASSERT_EQ(Decrypt(work / "sealed.p7m", work / "opened", out), 0) << t.options << "\n" << out;
+        EXPECT_TRUE(ReadFileBytes(work / "opened") == plain) << t.options;
+        DeleteFileA((work / "opened").c_str());
     }
 }
 
