@@ -12,35 +12,13 @@ using namespace testing_support;
 
 namespace {
 
-// The support centre's side, made by OpenSSL once for the suite: an RSA key pair with its
-// certificate (PEM and DER), an expired RSA certificate, an EC certificate, and files that
-// are no certificate at all.
+// The support centre's side (MakeSupportKeys), made once for the suite.
 class SealKeys : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         s_dir = new ScratchDir("seal-keys");
-        const std::string script =
-            "set -e; cd '" + UnixPath(s_dir->Path()) +
-            "'\n"
-            "openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 30 "
-            "-subj '/O=Velmora/CN=Support Centre' 2>/dev/null\n"
-            "openssl x509 -in cert.pem -outform DER -out cert.der\n"
-            "touch index.txt\n"
-            "printf '[ca]\\ndefault_ca=d\\n[d]\\ndatabase=index.txt\\nnew_certs_dir=.\\nrand_serial=yes\\n"
-            "default_md=sha256\\npolicy=p\\n[p]\\ncommonName=supplied\\n' > ca.cnf\n"
-            "openssl req -new -newkey rsa:2048 -nodes -keyout old.key -out old.csr -subj '/CN=Old Centre' "
-            "2>/dev/null\n"
-            "openssl ca -batch -config ca.cnf -selfsign -keyfile old.key -in old.csr -out expired.pem "
-            "-startdate 20200101000000Z -enddate 20200201000000Z -notext 2>/dev/null\n"
-            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ec.key -out ec.pem "
-            "-days 30 -subj '/CN=EC Centre' 2>/dev/null\n"
-            "head -c 700 cert.pem > truncated.pem\n"
-            "printf 'not a certificate' > garbage.der\n";
-        std::string out;
-        WriteFileBytes(*s_dir / "make-keys.sh", script);
-        s_ready = RunHost("/bin/sh '" + UnixPath(*s_dir / "make-keys.sh") + "'", &out) == 0;
-        s_output = out;
+        s_ready = MakeSupportKeys(s_dir->Path(), &s_output);
     }
     static void TearDownTestSuite()
     {
