@@ -1,7 +1,7 @@
 // Plain and TLS streams of the FTP client (see FtpTransport.h).
 #include "FtpTransport.h"
 
-#include "Handles.h"
+#include "CryptoHandles.h"
 #include "Text.h"
 #include "WidePath.h"
 
@@ -38,25 +38,18 @@ std::string SystemText(unsigned long code)
     return text.empty() ? "error " + Hex32(code) : text + " (" + Hex32(code) + ")";
 }
 
-struct CertificateTraits {
-    using Handle = PCCERT_CONTEXT;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { CertFreeCertificateContext(h); }
-};
-
 std::string Sha256(const BYTE* data, DWORD size)
 {
     unsigned char digest[32] = {};
-    BCRYPT_ALG_HANDLE algorithm = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
+    BCRYPT_ALG_HANDLE opened = nullptr;
+    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0)))
         return std::string();
-    BCRYPT_HASH_HANDLE hash = nullptr;
-    bool done = BCRYPT_SUCCESS(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0)) &&
-                BCRYPT_SUCCESS(BCryptHashData(hash, const_cast<BYTE*>(data), size, 0)) &&
-                BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
-    if (hash != nullptr)
-        BCryptDestroyHash(hash);
-    BCryptCloseAlgorithmProvider(algorithm, 0);
+    AlgorithmHandle algorithm(opened);
+    BCRYPT_HASH_HANDLE created = nullptr;
+    const bool started = BCRYPT_SUCCESS(BCryptCreateHash(algorithm.get(), &created, nullptr, 0, nullptr, 0, 0));
+    HashHandle hash(created);
+    const bool done = started && BCRYPT_SUCCESS(BCryptHashData(hash.get(), const_cast<BYTE*>(data), size, 0)) &&
+                      BCRYPT_SUCCESS(BCryptFinishHash(hash.get(), digest, sizeof digest, 0));
     return done ? std::string(reinterpret_cast<const char*>(digest), sizeof digest) : std::string();
 }
 
@@ -233,7 +226,7 @@ bool FtpStream::CheckServer(const std::string& serverName, const FtpTlsSettings&
         error = "the FTP server showed no certificate";
         return false;
     }
-    UniqueHandle<CertificateTraits> certificate(received);
+    CertificateHandle certificate(received);
     const std::string fingerprint = Sha256(received->pbCertEncoded, received->cbCertEncoded);
     if (!settings.fingerprint.empty()) {
         std::string pinned;

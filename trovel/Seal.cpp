@@ -3,7 +3,7 @@
 
 #include "Collector.h"
 #include "Definitions.h"
-#include "Handles.h"
+#include "CryptoHandles.h"
 #include "Text.h"
 
 #include <windows.h>
@@ -123,27 +123,6 @@ std::string EnvelopeHeader(const std::string& issuerDer, const std::string& seri
 // ----- the platform's side: CryptoAPI for the certificate, CNG for the encryption -----
 
 namespace {
-
-struct CertificateTraits {
-    using Handle = PCCERT_CONTEXT;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { CertFreeCertificateContext(h); }
-};
-using CertificateHandle = UniqueHandle<CertificateTraits>;
-
-struct AlgorithmTraits {
-    using Handle = BCRYPT_ALG_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { BCryptCloseAlgorithmProvider(h, 0); }
-};
-using AlgorithmHandle = UniqueHandle<AlgorithmTraits>;
-
-struct KeyTraits {
-    using Handle = BCRYPT_KEY_HANDLE;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle h) { BCryptDestroyKey(h); }
-};
-using KeyHandle = UniqueHandle<KeyTraits>;
 
 const DWORD kCertificateLimit = 1 << 20;  // far above any certificate; a larger file is not one
 const DWORD kSealChunk = 1 << 20;         // plaintext per encryption call, a multiple of 16
