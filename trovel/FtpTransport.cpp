@@ -5,6 +5,7 @@
 #include "Text.h"
 #include "WidePath.h"
 
+#include <wininet.h>
 #include <bcrypt.h>
 #include <wincrypt.h>
 
@@ -38,6 +39,26 @@ std::string SystemText(unsigned long code)
     return text.empty() ? "error " + Hex32(code) : text + " (" + Hex32(code) + ")";
 }
 
+// Why a certificate chain did not pass, in words (the platform may have none for these).
+std::string ChainFailure(unsigned long code)
+{
+    const struct {
+        unsigned long code;
+        const char* words;
+    } known[] = {
+        {static_cast<unsigned long>(CERT_E_UNTRUSTEDROOT), "its issuer is not a trusted authority"},
+        {static_cast<unsigned long>(CERT_E_CHAINING), "its issuer is not a trusted authority"},
+        {static_cast<unsigned long>(CERT_E_CN_NO_MATCH), "it is made out for another name"},
+        {static_cast<unsigned long>(CERT_E_EXPIRED), "it has expired or is not yet valid"},
+        {static_cast<unsigned long>(CERT_E_REVOKED), "it has been revoked"},
+        {static_cast<unsigned long>(CERT_E_WRONG_USAGE), "it is not for servers"},
+    };
+    for (const auto& k : known)
+        if (k.code == code)
+            return std::string(k.words) + " (" + Hex32(code) + ")";
+    return SystemText(code);
+}
+
 std::string Sha256(const BYTE* data, DWORD size)
 {
     unsigned char digest[32] = {};
@@ -64,6 +85,36 @@ bool WaitSocket(SOCKET s, bool write, unsigned ms)
     FD_SET(s, &failed);
     timeval limit = {static_cast<long>(ms / 1000), static_cast<long>(ms % 1000) * 1000};
     return select(0, write ? nullptr : &ready, write ? &ready : nullptr, &failed, &limit) > 0;
+}
+
+// A non-blocking socket connected to `address`; INVALID_SOCKET with `error` set otherwise.
+SOCKET ConnectTo(const sockaddr_in& address, unsigned ms, DWORD& error)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) {
+        error = ERROR_INTERNET_CANNOT_CONNECT;
+        return s;
+    }
+    u_long nonBlocking = 1;
+    ioctlsocket(s, FIONBIO, &nonBlocking);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        WSAGetLastError() != WSAEWOULDBLOCK) {
+        closesocket(s);
+        error = ERROR_INTERNET_CANNOT_CONNECT;
+        return INVALID_SOCKET;
+    }
+    if (!WaitSocket(s, true, ms)) {
+        closesocket(s);
+        error = ERROR_INTERNET_TIMEOUT;
+        return INVALID_SOCKET;
+    }
+    int status = 0, size = sizeof status;
+    if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&status), &size) != 0 || status != 0) {
+        closesocket(s);
+        error = ERROR_INTERNET_CANNOT_CONNECT;
+        return INVALID_SOCKET;
+    }
+    return s;
 }
 
 SendResult SendAll(SOCKET s, const char* data, size_t size, unsigned ms)
@@ -262,7 +313,7 @@ bool FtpStream::CheckServer(const std::string& serverName, const FtpTlsSettings&
     if (checked && outcome.dwError == 0)
         return true;
     error = "the FTP server's certificate does not verify: " +
-            SystemText(checked ? outcome.dwError : GetLastError()) + "; its SHA-256 fingerprint is " +
+            (checked ? ChainFailure(outcome.dwError) : SystemText(GetLastError())) + "; its SHA-256 fingerprint is " +
             FingerprintText(fingerprint);
     return false;
 }

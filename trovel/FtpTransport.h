@@ -22,6 +22,9 @@ enum class SendResult { Sent, Broken, TimedOut };
 
 // Waits until the socket can be written (or connected) or read; false after `ms` without.
 bool WaitSocket(SOCKET s, bool write, unsigned ms);
+// A non-blocking socket connected to `address` within `ms`; INVALID_SOCKET with `error`
+// (a WinINet code) set otherwise.
+SOCKET ConnectTo(const sockaddr_in& address, unsigned ms, DWORD& error);
 // Sends all of `data` on the plain socket, waiting at most `ms` for each bit of progress.
 SendResult SendAll(SOCKET s, const char* data, size_t size, unsigned ms);
 
