@@ -4,6 +4,7 @@
 
 #include "Definitions.h"
 #include "FileTree.h"
+#include "FtpTransport.h"
 #include "Text.h"
 
 namespace {
@@ -178,6 +179,9 @@ void CTrovelCollector::Upload(std::string& result)
     m_bFtpOk = UploadArchive(result) != 0;
     if (!m_bFtpOk)
         ReportProgress(80, "FTP Files", result, -1, 1);
+    // Why a protected connection failed is the site's to know, not a plain "no connection".
+    if (!m_bFtpOk && result.find(kTlsFailureMark) != std::string::npos)
+        m_strTlsFailure = Trim(result);
     // The sealed copy only travels; the zip stays in the local directory as before.
     if (!m_strUploadPath.empty())
         DeleteFileA(m_strUploadPath.c_str());
@@ -279,6 +283,8 @@ void CTrovelCollector::BuildSummary(std::string& out)
         defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "FTP Server", target);
     out = ComposeSummary(m_bUploadTried, m_bFtpOk, packages, m_strZipPath, FtpServerName(target), m_strFailure,
                          m_nMissedFiles, m_strUploadRefused);
+    if (!m_strTlsFailure.empty())
+        out += "\r\n" + m_strTlsFailure;
 }
 
 std::string CTrovelCollector::ComposeSummary(bool uploadTried, bool uploadOk, const std::string& packages,

@@ -189,6 +189,7 @@ private:
     std::string m_strDescription;    // from -description
     std::string m_strFailure;        // why the run has no whole archive (empty: it has one)
     std::string m_strUploadRefused;  // why the archive could not be made ready to send
+    std::string m_strTlsFailure;     // why the FTP connection's TLS failed (the upload's text)
     bool m_bSlotBooked = false;  // CreateStatusEntry wrote m_nStatusSlot for this run
     std::string m_strCustomer;  // -customer of the options: names folder and archive
 };

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <vector>
 
+const char kTlsFailureMark[] = "TLS: ";
+
 namespace {
 
 const unsigned long kContextFlags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |

@@ -18,6 +18,9 @@
 #include <memory>
 #include <string>
 
+// Begins the description of a TLS failure in the upload's error text ("FTP ERROR !!!  TLS: ...").
+extern const char kTlsFailureMark[];  // "TLS: "
+
 enum class SendResult { Sent, Broken, TimedOut };
 
 // Waits until the socket can be written (or connected) or read; false after `ms` without.

@@ -412,6 +412,28 @@ TEST_P(TrovelRunSealed, OnlyTheSealedArchiveTravels)
     }
 }
 
+// Required TLS that the server does not offer: nothing is sent, and the status, the
+// summary and the log all say why.
+TEST_F(TrovelRun, RequiredTlsWithoutTlsOnTheServerSendsNothingAndSaysWhy)
+{
+    FtpServer server("127.0.0.119", FtpServer::Mode::Normal, {"incoming"});
+    ASSERT_TRUE(server.Start());
+    PrepareWorkstation("127.0.0.119\\incoming");
+    for (const char* config : {"Current\\Trovel.ini", "Current\\Current_Trovel.ini"})
+        WritePrivateProfileStringA("CONFIGURATION", "FTP TLS", "required", Path(config).c_str());
+
+    const DWORD runId = m_runSilent("see xml report.", "Installation Report", "-c \"ACME\"");
+    ASSERT_NE(runId, 0u);
+    std::string text;
+    EXPECT_EQ(Status(runId, text), 1);
+    EXPECT_EQ(text.rfind("File Collection failed!", 0), 0u) << text;
+    const std::string why = "FTP ERROR !!!  TLS: the FTP server does not offer TLS (AUTH TLS answered \"";
+    const std::string description = StoredStatus(runId, "DESCRIPTION");
+    EXPECT_NE(description.find(why), std::string::npos) << description;
+    EXPECT_NE(ReadFileBytes("TrovelLog.txt").find(why), std::string::npos);
+    EXPECT_TRUE(List(server.Root() + "\\incoming", "ACME_*").empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Certificates, TrovelRunSealed,
                          ::testing::Values(SealCase{"cert.pem", true}, SealCase{"expired.pem", false}));
 
