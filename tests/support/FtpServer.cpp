@@ -162,6 +162,11 @@ std::string VsftpdServer::CertificateFingerprint() const
     return text;
 }
 
+std::string VsftpdServer::CertificatePem() const
+{
+    return ReadFileBytes(m_base + "\\server.pem");
+}
+
 std::string VsftpdServer::Log() const
 {
     return ReadFileBytes(m_base + "\\vsftpd.log");

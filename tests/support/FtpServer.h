@@ -83,6 +83,8 @@ public:
     }
     // "AB:CD:..." of the server's certificate (after Start with TLS).
     std::string CertificateFingerprint() const;
+    // The server's certificate, PEM (after Start with TLS).
+    std::string CertificatePem() const;
 
     // Fresh folders and configuration, then the server; returns once it listens. False
     // when it could not be started (the reason is in StartOutput()).

@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wincrypt.h>
+
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 using namespace engine_test;
 using namespace testing_support;
@@ -122,6 +126,72 @@ INSTANTIATE_TEST_SUITE_P(
                 "nothing was sent\n"},
         TlsCase{"no TLS configured: plain FTP as always", "127.0.0.127", false, true,
                 "", Pin::None, 1, kProgressText}));
+
+// A certificate in this workstation's trust store, for the length of a test.
+class TrustedForTheTest {
+public:
+    explicit TrustedForTheTest(const std::string& pem)
+    {
+        DWORD size = 0;
+        CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, nullptr, &size, nullptr, nullptr);
+        m_der.resize(size);
+        m_added = size != 0 &&
+                  CryptStringToBinaryA(pem.c_str(), 0, CRYPT_STRING_BASE64HEADER, m_der.data(), &size, nullptr,
+                                       nullptr) &&
+                  CertAddEncodedCertificateToSystemStoreA("ROOT", m_der.data(), size);
+    }
+    ~TrustedForTheTest()
+    {
+        HCERTSTORE root = CertOpenSystemStoreA(0, "ROOT");
+        PCCERT_CONTEXT found = nullptr;
+        while (root && (found = CertEnumCertificatesInStore(root, found)) != nullptr) {
+            if (found->cbCertEncoded == m_der.size() &&
+                std::equal(m_der.begin(), m_der.end(), found->pbCertEncoded)) {
+                CertDeleteCertificateFromStore(CertDuplicateCertificateContext(found));
+                CertFreeCertificateContext(found);
+                break;
+            }
+        }
+        if (root)
+            CertCloseStore(root, 0);
+    }
+    bool Added() const { return m_added; }
+
+private:
+    std::vector<BYTE> m_der;
+    bool m_added = false;
+};
+
+// With the server's certificate trusted by the workstation (and made out for the name the
+// configuration gives), the trust store lets the upload through without a pin.
+TEST(UploadTls, ServerTrustedByTheWorkstationNeedsNoPin)
+{
+    ScratchDir local("tls-trusted");
+    const std::string archive(300000, 'z');
+    const std::string zipPath = local / kRemoteName;
+    WriteFileBytes(zipPath, archive);
+    VsftpdServer server("127.0.0.129", VsftpdServer::Setup::OpenUpload, {"incoming"});
+    server.EnableTls(false);
+    ASSERT_TRUE(server.Start()) << server.StartOutput();
+    TrustedForTheTest trusted(server.CertificatePem());
+    ASSERT_TRUE(trusted.Added());
+    const std::string config = local / "Current_Trovel.ini";
+    WriteIni(config, "CONFIGURATION", "FTP Path", "127.0.0.129\\incoming");
+    WriteIni(config, "CONFIGURATION", "FTP TLS", "required");
+
+    SetQuestionHandler([](const std::string&, UINT, int) { return IDOK; });
+    auto collector = std::make_unique<CTrovelCollector>();
+    collector->m_strConfigFile = config;
+    collector->m_strMachineId = "M3";
+    collector->m_strStamp = "2022_01_02_03_04";
+    collector->m_strZipPath = zipPath;
+    collector->m_nFtpStallMs = 5000;
+    std::string result = kProgressText;
+    EXPECT_EQ(collector->UploadArchive(result), 1) << result;
+    SetQuestionHandler(nullptr);
+    server.Stop();
+    EXPECT_TRUE(ReadFileBytes(server.Root() + "\\incoming\\" + kRemoteName) == archive);
+}
 
 TEST(FtpTlsSettings, ReadsTheTwoKeys)
 {
