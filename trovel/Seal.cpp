@@ -277,7 +277,8 @@ bool LoadSupportCertificate(const std::string& path, SupportCertificate& info, s
                    sizeof subject);
     info.subject = subject;
     info.notAfter = UtcText(cert.NotAfter);
-    info.keyAlgorithm = cert.SubjectPublicKeyInfo.Algorithm.pszObjId ? cert.SubjectPublicKeyInfo.Algorithm.pszObjId : "";
+    const char* algorithm = cert.SubjectPublicKeyInfo.Algorithm.pszObjId;
+    info.keyAlgorithm = algorithm ? algorithm : "";
     info.issuerDer.assign(reinterpret_cast<const char*>(cert.Issuer.pbData), cert.Issuer.cbData);
     // CryptoAPI keeps the serial number least significant byte first.
     info.serialDer.assign(reinterpret_cast<const char*>(cert.SerialNumber.pbData), cert.SerialNumber.cbData);
@@ -291,7 +292,8 @@ bool LoadSupportCertificate(const std::string& path, SupportCertificate& info, s
         error = Quoted(path) + " holds no RSA key (key algorithm " + info.keyAlgorithm + ").";
         return false;
     }
-    info.keyBits = CertGetPublicKeyLength(X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&cert.SubjectPublicKeyInfo));
+    info.keyBits =
+        CertGetPublicKeyLength(X509_ASN_ENCODING, const_cast<CERT_PUBLIC_KEY_INFO*>(&cert.SubjectPublicKeyInfo));
     if (info.expired) {
         error = Quoted(path) + " expired on " + info.notAfter + " UTC.";
         return false;
@@ -436,7 +438,8 @@ bool CTrovelCollector::SealArchive(std::string& error)
     m_defs.WriteLog(std::string("Archive sealed for ") + certificate.subject + " (" +
                         (figures.transport == KeyTransport::RsaOaepSha256
                              ? std::string("RSA-OAEP SHA-256")
-                             : "RSA PKCS #1 v1.5, the platform refused OAEP with status " + HexStatus(figures.oaepStatus)) +
+                             : "RSA PKCS #1 v1.5, the platform refused OAEP with status " +
+                                   HexStatus(figures.oaepStatus)) +
                         ", AES-256-CBC): " + sealed,
                     false);
     m_strUploadPath = sealed;

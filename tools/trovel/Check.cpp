@@ -295,7 +295,8 @@ void CheckFtpOverTls(Checks& checks, const std::string& host, const std::string&
                 there = Ask(control, pending, last, "CWD /") / 100 == 2;
                 for (size_t at = 1; there && at < folder.size();) {
                     const size_t next = folder.find('/', at);
-                    const std::string part = folder.substr(at, next == std::string::npos ? std::string::npos : next - at);
+                    const size_t length = next == std::string::npos ? std::string::npos : next - at;
+                    const std::string part = folder.substr(at, length);
                     there = Ask(control, pending, last, "CWD " + part) / 100 == 2;
                     at = next == std::string::npos ? folder.size() : next + 1;
                 }

@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "FTP ERROR !!!  TLS: the FTP server's certificate is not the pinned one (its SHA-256 fingerprint "
                 "is *"},
         TlsCase{"self-signed certificate against the trust store", "127.0.0.124", true, false, "required", Pin::None,
-                0, "FTP ERROR !!!  TLS: the FTP server's certificate does not verify: its issuer is not a trusted authority (0x800B0109); its SHA-256 fingerprint is *"},
+                0,
+                "FTP ERROR !!!  TLS: the FTP server's certificate does not verify: its issuer is not a trusted "
+                "authority (0x800B0109); its SHA-256 fingerprint is *"},
         TlsCase{"required TLS, plain server", "127.0.0.125", false, true, "required", Pin::None, 0,
                 "FTP ERROR !!!  TLS: the FTP server does not offer TLS (AUTH TLS answered \"530 Please login with "
                 "USER and PASS.\"); nothing was sent\n"},
