@@ -41,6 +41,23 @@ void PrintTo(const TlsCase& c, std::ostream* out)
     *out << c.what;
 }
 
+// UploadArchive of `zipPath` as run M3 of 2022-01-02 03:04 with `config`; `result` gets
+// the driver's text or the error.
+int Upload(const std::string& config, const std::string& zipPath, std::string& result)
+{
+    SetQuestionHandler([](const std::string&, UINT, int) { return IDOK; });
+    auto collector = std::make_unique<CTrovelCollector>();
+    collector->m_strConfigFile = config;
+    collector->m_strMachineId = "M3";
+    collector->m_strStamp = "2022_01_02_03_04";
+    collector->m_strZipPath = zipPath;
+    collector->m_nFtpStallMs = 5000;
+    result = kProgressText;
+    const int stored = collector->UploadArchive(result);
+    SetQuestionHandler(nullptr);
+    return stored;
+}
+
 class UploadTlsTest : public ::testing::TestWithParam<TlsCase> {};
 
 TEST_P(UploadTlsTest, ProtectedOrRefused)
@@ -64,16 +81,8 @@ TEST_P(UploadTlsTest, ProtectedOrRefused)
         WriteIni(config, "CONFIGURATION", "FTP TLS Fingerprint",
                  c.pin == Pin::Server ? server.CertificateFingerprint() : std::string(64, 'a'));
 
-    SetQuestionHandler([](const std::string&, UINT, int) { return IDOK; });
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strConfigFile = config;
-    collector->m_strMachineId = "M3";
-    collector->m_strStamp = "2022_01_02_03_04";
-    collector->m_strZipPath = zipPath;
-    collector->m_nFtpStallMs = 5000;
-    std::string result = kProgressText;
-    EXPECT_EQ(collector->UploadArchive(result), c.expected);
-    SetQuestionHandler(nullptr);
+    std::string result;
+    EXPECT_EQ(Upload(config, zipPath, result), c.expected);
     server.Stop();
 
     if (c.result.back() == '*')
@@ -181,16 +190,8 @@ TEST(UploadTls, ServerTrustedByTheWorkstationNeedsNoPin)
     WriteIni(config, "CONFIGURATION", "FTP Path", "127.0.0.129\\incoming");
     WriteIni(config, "CONFIGURATION", "FTP TLS", "required");
 
-    SetQuestionHandler([](const std::string&, UINT, int) { return IDOK; });
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strConfigFile = config;
-    collector->m_strMachineId = "M3";
-    collector->m_strStamp = "2022_01_02_03_04";
-    collector->m_strZipPath = zipPath;
-    collector->m_nFtpStallMs = 5000;
-    std::string result = kProgressText;
-    EXPECT_EQ(collector->UploadArchive(result), 1) << result;
-    SetQuestionHandler(nullptr);
+    std::string result;
+    EXPECT_EQ(Upload(config, zipPath, result), 1) << result;
     server.Stop();
     EXPECT_TRUE(ReadFileBytes(server.Root() + "\\incoming\\" + kRemoteName) == archive);
 }
