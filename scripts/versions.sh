@@ -5,7 +5,7 @@ MINGW_PACKAGES="g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw
 MINGW_VERSION="12.2.0 (runtime 10.0.0)"
 WINE_PACKAGES="wine64 fonts-wine"
 WINE_VERSION="8.0~repack-4"
-TEST_PACKAGES="xvfb xauth xdotool imagemagick x11-apps python3-pyftpdlib unzip zip curl 7zip"
+TEST_PACKAGES="xvfb xauth xdotool imagemagick x11-apps python3-pyftpdlib unzip zip curl 7zip openssl"
 BUILD_PACKAGES="cmake ninja-build make googletest dpkg-dev bzip2 xz-utils"
 INSTALLER_PACKAGES="nsis"
 # The support centre's inbox, built natively: SQLite, libzip, OpenSSL (CMS), GoogleTest.

@@ -4,6 +4,7 @@
 
 #include "Definitions.h"
 #include "FileTree.h"
+#include "FtpTransport.h"
 #include "Text.h"
 
 namespace {
@@ -165,11 +166,25 @@ void CTrovelCollector::Upload(std::string& result)
     m_bUploadTried = m_bUnattended || performFtp == "1";
     if (!m_bUploadTried)
         return;
+    std::string refused;
+    if (!SealArchive(refused)) {
+        // Never a plain archive where a sealed one was asked for.
+        m_strUploadRefused = refused;
+        m_bUploadTried = false;
+        ReportProgress(80, "Seal Archive", refused, -1, 1);
+        return;
+    }
     result = "Send files to FTP server.";
     ReportProgress(90, result, result, -1, m_bUnattended ? 0 : 1);
     m_bFtpOk = UploadArchive(result) != 0;
     if (!m_bFtpOk)
         ReportProgress(80, "FTP Files", result, -1, 1);
+    // Why a protected connection failed is the site's to know, not a plain "no connection".
+    if (!m_bFtpOk && result.find(kTlsFailureMark) != std::string::npos)
+        m_strTlsFailure = Trim(result);
+    // The sealed copy only travels; the zip stays in the local directory as before.
+    if (!m_strUploadPath.empty())
+        DeleteFileA(m_strUploadPath.c_str());
 }
 
 void CTrovelCollector::CleanUp()
@@ -267,19 +282,24 @@ void CTrovelCollector::BuildSummary(std::string& out)
     if (!defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "FTP Path", target))
         defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "FTP Server", target);
     out = ComposeSummary(m_bUploadTried, m_bFtpOk, packages, m_strZipPath, FtpServerName(target), m_strFailure,
-                         m_nMissedFiles);
+                         m_nMissedFiles, m_strUploadRefused);
+    if (!m_strTlsFailure.empty())
+        out += "\r\n" + m_strTlsFailure;
 }
 
 std::string CTrovelCollector::ComposeSummary(bool uploadTried, bool uploadOk, const std::string& packages,
                                              const std::string& zipPath, const std::string& ftpServer,
-                                             const std::string& failure, int missedFiles)
+                                             const std::string& failure, int missedFiles,
+                                             const std::string& uploadRefused)
 {
-    // Hosts judge a run by "failed" in this text: only a run without a whole archive or
-    // with a failed upload may say it.
-    const bool failed = !failure.empty() || (uploadTried && !uploadOk);
+    // Hosts judge a run by "failed" in this text: only a run without a whole archive, with
+    // a failed upload or with an archive that could not be made ready to send may say it.
+    const bool failed = !failure.empty() || (uploadTried && !uploadOk) || !uploadRefused.empty();
     std::string out = failed ? "File Collection failed!\r\n" : "File Collection completed successfully:\r\n";
     if (!failure.empty())
         out += failure + "\r\n";
+    else if (!uploadRefused.empty())
+        out += uploadRefused + "\r\n";
     out += "\r\n" + PackageLine(packages);
     if (missedFiles > 0)
         out += "\r\n" + std::to_string(missedFiles) + " file(s) could not be collected (see TrovelLog.txt).";

@@ -50,10 +50,13 @@ public:
     void BuildSummary(std::string& out);
     // The summary from plain facts: `packages` holds the names, each followed by ",".
     // `failure` (why no whole archive exists) makes it a failed collection without upload;
-    // `missedFiles` adds a line for items that could not be collected.
+    // `missedFiles` adds a line for items that could not be collected; `uploadRefused`
+    // (why the archive could not be made ready to send) makes it a failed run whose
+    // archive stays local.
     static std::string ComposeSummary(bool uploadTried, bool uploadOk, const std::string& packages,
                                       const std::string& zipPath, const std::string& ftpServer,
-                                      const std::string& failure = std::string(), int missedFiles = 0);
+                                      const std::string& failure = std::string(), int missedFiles = 0,
+                                      const std::string& uploadRefused = std::string());
     // "Collected Packages: ..." with lines wrapped after about 65 characters.
     static std::string PackageLine(const std::string& packages);
     // Server part of an "FTP Path" / "FTP Server" value: the text before its first backslash.
@@ -152,7 +155,16 @@ public:
     void ZipFolder(struct ZipArchive* zip, const std::string& folder, size_t baseLength);
 
     // FTP upload of the archive: 1 stored, 0 failed (`result` then holds the error text).
+    // It sends m_strUploadPath under m_strUploadName when SealArchive set them, else the zip.
     int UploadArchive(std::string& result);
+
+    // Sealing for the support centre (Seal.cpp). With a "Support Certificate" configured,
+    // seals m_strZipPath into m_strZipPath + ".p7m" and names that file for the upload;
+    // without one, does nothing. False, with `error` the text to report, when the
+    // certificate is refused or the sealing fails: nothing may then be sent.
+    bool SealArchive(std::string& error);
+    std::string m_strUploadPath;  // the sealed file to send ("" = the zip itself)
+    std::string m_strUploadName;  // its name on the server
 
 private:
     // The stages of Run, in order (Collector.cpp).
@@ -176,6 +188,8 @@ private:
     std::string m_strSubject;        // from -subject
     std::string m_strDescription;    // from -description
     std::string m_strFailure;        // why the run has no whole archive (empty: it has one)
+    std::string m_strUploadRefused;  // why the archive could not be made ready to send
+    std::string m_strTlsFailure;     // why the FTP connection's TLS failed (the upload's text)
     bool m_bSlotBooked = false;  // CreateStatusEntry wrote m_nStatusSlot for this run
     std::string m_strCustomer;  // -customer of the options: names folder and archive
 };

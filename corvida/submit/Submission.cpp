@@ -109,7 +109,7 @@ std::string BuildCollectorOptions(const std::string& device, const std::string& 
 
 std::string BuildTrovelIni(const std::string& ftpPath, const std::string& registryField,
                            const std::string& region, const std::string& device,
-                           const std::string& packageName)
+                           const std::string& packageName, const TransportProtection& protection)
 {
     std::string out;
     out += Format("\n\n[%s]\r\n", "Device Version");
@@ -126,9 +126,29 @@ std::string BuildTrovelIni(const std::string& ftpPath, const std::string& regist
     out += Format("%s   =  %s\r\n", "SystemInfo", "NULL");
     out += Format("%s           =  %s\r\n", "Region", region.c_str());
     out += Format("%s      =  %s\r\n", "Device Name", device.c_str());
+    const struct {
+        const char* key;
+        const std::string& value;
+    } protectionLines[] = {
+        {"Support Certificate", protection.supportCertificate},
+        {"FTP TLS", protection.ftpTls},
+        {"FTP TLS Fingerprint", protection.ftpTlsFingerprint},
+    };
+    for (const auto& line : protectionLines)
+        if (!line.value.empty())
+            out += Format("%s  =  %s\r\n", line.key, line.value.c_str());
     out += Format("\r\n\r\n[%s]\r\n", "SELECT PACKAGE");
     out += Format("0)%s   = %s\r\n", "Name", packageName.c_str());
     return out;
+}
+
+TransportProtection ReadTransportProtection(const std::string& toolConfig, const std::string& device)
+{
+    TransportProtection protection;
+    protection.supportCertificate = IniValueOrEmpty(toolConfig, device, "Support Certificate");
+    protection.ftpTls = IniValueOrEmpty(toolConfig, device, "FTP TLS");
+    protection.ftpTlsFingerprint = IniValueOrEmpty(toolConfig, device, "FTP TLS Fingerprint");
+    return protection;
 }
 
 std::string DirectoryIniBytes()
@@ -150,7 +170,8 @@ int CCollector::PrepareCollectorConfiguration()
             std::string registryField = IniValueOrEmpty(kToolConfigFile, device, "SerialNumber");
             std::string region = ReadReportValue("GroupCustomer", "CustomerRegion");
             packageName = IniValueOrEmpty(kToolConfigFile, device, "PackageName");
-            std::string bytes = BuildTrovelIni(ftpPath, registryField, region, device, packageName);
+            std::string bytes = BuildTrovelIni(ftpPath, registryField, region, device, packageName,
+                                               ReadTransportProtection(kToolConfigFile, device));
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
     }

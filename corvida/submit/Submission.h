@@ -18,10 +18,22 @@ enum SubmissionCode {
 // a serial number. Every "user^" is removed from the serial number first.
 std::string BuildCollectorOptions(const std::string& device, const std::string& serial);
 
-// The bytes of Trovel.ini for the given values.
+// The site's protection of what leaves the workstation, from the device model's section of
+// .\Corvida.ini (same key names as in the collector configuration). All empty: today's
+// plain archive over plain FTP, and Trovel.ini stays byte for byte as it always was.
+struct TransportProtection {
+    std::string supportCertificate;  // "Support Certificate": seal the archive for it
+    std::string ftpTls;              // "FTP TLS": "required" for FTP over TLS
+    std::string ftpTlsFingerprint;   // "FTP TLS Fingerprint": SHA-256 of the server's certificate
+};
+TransportProtection ReadTransportProtection(const std::string& toolConfig, const std::string& device);
+
+// The bytes of Trovel.ini for the given values; each protection key that is set is one
+// more line of the configuration section, after "Device Name".
 std::string BuildTrovelIni(const std::string& ftpPath, const std::string& registryField,
                            const std::string& region, const std::string& device,
-                           const std::string& packageName);
+                           const std::string& packageName,
+                           const TransportProtection& protection = TransportProtection());
 
 // The archive named in a run's closing summary ("Local Target: ...zip"); empty when the
 // summary does not name one in full.

@@ -350,6 +350,93 @@ TEST_F(TrovelRun, SilentRunToAWriteOnlyDropBoxSucceeds)
     EXPECT_NE(server.Log().find("\"550 Permission denied.\""), std::string::npos) << "the size was not refused";
 }
 
+// With the support centre's certificate configured, only the sealed archive travels: the
+// server holds "<archive>.p7m", which OpenSSL opens to the very zip the run keeps; a
+// certificate that may not be used sends nothing and fails the run with its text.
+struct SealCase {
+    const char* certificate;
+    bool sent;
+};
+void PrintTo(const SealCase& c, std::ostream* out)
+{
+    *out << c.certificate;
+}
+class TrovelRunSealed : public TrovelRun, public ::testing::WithParamInterface<SealCase> {};
+
+TEST_P(TrovelRunSealed, OnlyTheSealedArchiveTravels)
+{
+    const SealCase& c = GetParam();
+    {
+        FtpServer server("127.0.0.120", FtpServer::Mode::Normal, {"incoming"});
+        ASSERT_TRUE(server.Start());
+        PrepareWorkstation("127.0.0.120\\incoming");
+        MakeDirs(Path("keys"));
+        std::string made;
+        ASSERT_TRUE(testing_support::MakeSupportKeys(Path("keys"), &made)) << made;
+        const std::string certificate = Path("keys\\") + c.certificate;
+        for (const char* config : {"Current\\Trovel.ini", "Current\\Current_Trovel.ini"})
+            WritePrivateProfileStringA("CONFIGURATION", "Support Certificate", certificate.c_str(),
+                                       Path(config).c_str());
+        DeleteFileA("TrovelLog.txt");
+
+        const DWORD runId = m_runSilent("see xml report.", "Installation Report", "-c \"ACME\"");
+        ASSERT_NE(runId, 0u);
+        std::string text;
+        EXPECT_EQ(Status(runId, text), 1);
+        const std::vector<std::string> archives = List(LocalDir(), "ACME_*.zip");
+        ASSERT_EQ(archives.size(), 1u);
+        EXPECT_EQ(List(LocalDir(), "*").size(), 3u) << "., .. and the zip: the sealed copy is not kept";
+        const std::vector<std::string> stored = List(server.Root() + "\\incoming", "ACME_*");
+        if (c.sent) {
+            EXPECT_EQ(text.rfind("File Collection completed successfully", 0), 0u) << text;
+            ASSERT_EQ(stored, std::vector<std::string>{archives[0] + ".p7m"});
+            std::string out;
+            ASSERT_EQ(RunHost("openssl cms -decrypt -inform DER -in '" +
+                                  UnixPath(server.Root() + "\\incoming\\" + stored[0]) + "' -inkey '" +
+                                  UnixPath(Path("keys\\key.pem")) + "' -out '" + UnixPath(Path("opened.zip")) + "'",
+                              &out),
+                      0)
+                << out;
+            EXPECT_TRUE(ReadFileBytes(Path("opened.zip")) == ReadFileBytes(LocalDir() + "\\" + archives[0]));
+        } else {
+            EXPECT_TRUE(stored.empty()) << stored[0];
+            const std::string refusal = "The archive was not sent: Support certificate '" + certificate +
+                                        "' expired on 2020-02-01 00:00:00 UTC.";
+            EXPECT_EQ(text.rfind("File Collection failed!", 0), 0u) << text;
+            const std::string description = StoredStatus(runId, "DESCRIPTION");
+            EXPECT_NE(description.find(refusal), std::string::npos) << description;
+            EXPECT_NE(description.find("FTP not performed."), std::string::npos) << description;
+            EXPECT_NE(ReadFileBytes("TrovelLog.txt").find(refusal), std::string::npos);
+        }
+        server.Stop();
+    }
+}
+
+// Required TLS that the server does not offer: nothing is sent, and the status, the
+// summary and the log all say why.
+TEST_F(TrovelRun, RequiredTlsWithoutTlsOnTheServerSendsNothingAndSaysWhy)
+{
+    FtpServer server("127.0.0.119", FtpServer::Mode::Normal, {"incoming"});
+    ASSERT_TRUE(server.Start());
+    PrepareWorkstation("127.0.0.119\\incoming");
+    for (const char* config : {"Current\\Trovel.ini", "Current\\Current_Trovel.ini"})
+        WritePrivateProfileStringA("CONFIGURATION", "FTP TLS", "required", Path(config).c_str());
+
+    const DWORD runId = m_runSilent("see xml report.", "Installation Report", "-c \"ACME\"");
+    ASSERT_NE(runId, 0u);
+    std::string text;
+    EXPECT_EQ(Status(runId, text), 1);
+    EXPECT_EQ(text.rfind("File Collection failed!", 0), 0u) << text;
+    const std::string why = "FTP ERROR !!!  TLS: the FTP server does not offer TLS (AUTH TLS answered \"";
+    const std::string description = StoredStatus(runId, "DESCRIPTION");
+    EXPECT_NE(description.find(why), std::string::npos) << description;
+    EXPECT_NE(ReadFileBytes("TrovelLog.txt").find(why), std::string::npos);
+    EXPECT_TRUE(List(server.Root() + "\\incoming", "ACME_*").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, TrovelRunSealed,
+                         ::testing::Values(SealCase{"cert.pem", true}, SealCase{"expired.pem", false}));
+
 struct FailureCase {
     const char* name;
     std::function<void(const std::string& dir)> spoil;  // what is missing from the workstation

@@ -150,6 +150,50 @@ TEST_F(InstallerTest, TakesTheSiteValuesFromTheCommandLine)
     EXPECT_FALSE(PathExists(Installed("Current\\Package_Workstation.ini")));
 }
 
+// The site's protection: the support centre's certificate is installed beside the program
+// and named, with the TLS choice, in the model's section; the readiness check after the
+// silent install reports the certificate; the uninstaller removes it again. A TLS choice
+// that is not understood, or a missing certificate, is refused before anything is changed.
+TEST_F(InstallerTest, TakesTheSupportCertificateAndTheTlsChoice)
+{
+    ScratchDir keys("support keys");
+    std::string made;
+    ASSERT_TRUE(MakeSupportKeys(keys.Path(), &made)) << made;
+    const std::string pin = "AB:" + std::string(62, '0');
+    const size_t before = ReadFileBytes(kSetUpLog).size();
+    ASSERT_EQ(0, RunInstaller("\"/SUPPORTCERT=" + keys / "cert.pem" + "\" /FTPTLS=required /FTPTLSPIN=" + pin));
+
+    EXPECT_EQ(ReadFileBytes(Installed("SupportCentre.crt")), ReadFileBytes(keys / "cert.pem"));
+    char value[512];
+    const std::string config = Installed("Corvida.ini");
+    const struct {
+        const char* key;
+        std::string value;
+    } written[] = {{"Support Certificate", Installed("SupportCentre.crt")}, {"FTP TLS", "required"},
+                   {"FTP TLS Fingerprint", pin}};
+    for (const auto& w : written) {
+        GetPrivateProfileStringA("Aldera 800", w.key, "", value, sizeof value, config.c_str());
+        EXPECT_EQ(w.value, value) << w.key;
+    }
+    const std::string log = LogSince(before);
+    EXPECT_NE(std::string::npos, log.find("ok    support certificate: " + Installed("SupportCentre.crt") +
+                                          ": O=Velmora, CN=Support Centre, RSA 2048 bits"))
+        << log;
+    ASSERT_EQ(0, RunUninstaller(""));
+    EXPECT_FALSE(PathExists(Installed("SupportCentre.crt")));
+    RemoveWorkstationSetUp();
+
+    struct Case { const char* why; std::string options; int exitCode; };
+    const Case cases[] = {
+        {"certificate file missing", "/SUPPORTCERT=" + keys / "absent.pem", 3},
+        {"TLS choice not understood", "/FTPTLS=yes", 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.exitCode, RunInstaller(c.options)) << c.why;
+        EXPECT_EQ("", LeftOverItems()) << c.why;
+    }
+}
+
 TEST_F(InstallerTest, RefusesSiteValuesThatDoNotFitAndInstallsNothing)
 {
     ScratchDir site("refused");

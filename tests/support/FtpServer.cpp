@@ -105,6 +105,10 @@ bool VsftpdServer::Start()
     if (m_setup == Setup::DropBox)
         config += "cmds_denied=SIZE,LIST,NLST,MLSD,MLST,STAT,RETR,DELE,RNFR,RNTO\n"
                   "dirlist_enable=NO\ndownload_enable=NO\n";
+    if (m_tls)
+        config += "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_data_ssl=YES\n"
+                  "rsa_cert_file=" + base + "/server.pem\nrsa_private_key_file=" + base + "/server.key\n" +
+                  (m_tlsReuse ? "" : "require_ssl_reuse=NO\n");
     // The anonymous root stays root's and read-only (vsftpd insists); the upload folders
     // below it belong to the anonymous user.
     std::string script = "set -e\nbase='" + base + "'\nmkdir -p \"$base/ftp\" \"$base/empty\"\n"
@@ -113,6 +117,11 @@ bool VsftpdServer::Start()
         script += "mkdir -p \"$base/ftp/" + folder + "\"\n";
         script += "chown -R ftp \"$base/ftp/" + folder.substr(0, folder.find('/')) + "\"\n";
     }
+    if (m_tls)
+        script += "openssl req -x509 -newkey rsa:2048 -nodes -keyout \"$base/server.key\" -out \"$base/server.pem\" "
+                  "-days 2 -subj '/CN=" + m_address + "' 2>/dev/null\n"
+                  "openssl x509 -in \"$base/server.pem\" -noout -fingerprint -sha256 | sed 's/^.*=//' > "
+                  "\"$base/fingerprint\"\n";
     script += "cat > \"$base/vsftpd.conf\" <<'END'\n" + config + "END\n";
     // A lifetime, so that nothing outlives a crashed test; the process id is that of timeout,
     // which passes a kill on to the server.
@@ -143,6 +152,19 @@ void VsftpdServer::Stop()
             "s=$(sed -n 's/^State:[[:space:]]*\\([A-Z]\\).*/\\1/p' /proc/$pid/status 2>/dev/null); "
             "[ -z \"$s\" ] || [ \"$s\" = Z ] && break; sleep 0.02; done",
             nullptr, 15000);
+}
+
+std::string VsftpdServer::CertificateFingerprint() const
+{
+    std::string text = ReadFileBytes(m_base + "\\fingerprint");
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text;
+}
+
+std::string VsftpdServer::CertificatePem() const
+{
+    return ReadFileBytes(m_base + "\\server.pem");
 }
 
 std::string VsftpdServer::Log() const

@@ -72,6 +72,20 @@ public:
     VsftpdServer(const VsftpdServer&) = delete;
     VsftpdServer& operator=(const VsftpdServer&) = delete;
 
+    // Before Start: explicit TLS on the server (ssl_enable, allow_anon_ssl and
+    // force_anon_data_ssl; the other TLS settings as vsftpd's defaults, unless
+    // `requireReuse` is false: then require_ssl_reuse=NO). Its certificate, made by
+    // OpenSSL for the address, is self-signed; CertificateFingerprint() gives its SHA-256.
+    void EnableTls(bool requireReuse = true)
+    {
+        m_tls = true;
+        m_tlsReuse = requireReuse;
+    }
+    // "AB:CD:..." of the server's certificate (after Start with TLS).
+    std::string CertificateFingerprint() const;
+    // The server's certificate, PEM (after Start with TLS).
+    std::string CertificatePem() const;
+
     // Fresh folders and configuration, then the server; returns once it listens. False
     // when it could not be started (the reason is in StartOutput()).
     bool Start();
@@ -91,6 +105,7 @@ private:
     std::string m_root;
     std::string m_startOutput;
     bool m_running = false;
+    bool m_tls = false, m_tlsReuse = true;
 };
 
 }  // namespace testing_support

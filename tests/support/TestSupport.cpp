@@ -113,6 +113,30 @@ int RunHost(const std::string& shellCommand, std::string* output, unsigned timeo
     return code;
 }
 
+bool MakeSupportKeys(const std::string& folder, std::string* output)
+{
+    const std::string script =
+        "set -e; cd '" + UnixPath(folder) +
+        "'\n"
+        "openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out cert.pem -days 30 "
+        "-subj '/O=Velmora/CN=Support Centre' 2>/dev/null\n"
+        "openssl x509 -in cert.pem -outform DER -out cert.der\n"
+        // An expired certificate needs the CA command, the only one that takes both dates.
+        "touch index.txt\n"
+        "printf '[ca]\\ndefault_ca=d\\n[d]\\ndatabase=index.txt\\nnew_certs_dir=.\\nrand_serial=yes\\n"
+        "default_md=sha256\\npolicy=p\\n[p]\\ncommonName=supplied\\n' > ca.cnf\n"
+        "openssl req -new -newkey rsa:2048 -nodes -keyout old.key -out old.csr -subj '/CN=Old Centre' "
+        "2>/dev/null\n"
+        "openssl ca -batch -config ca.cnf -selfsign -keyfile old.key -in old.csr -out expired.pem "
+        "-startdate 20200101000000Z -enddate 20200201000000Z -notext 2>/dev/null\n"
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ec.key -out ec.pem "
+        "-days 30 -subj '/CN=EC Centre' 2>/dev/null\n"
+        "head -c 700 cert.pem > truncated.pem\n"
+        "printf 'not a certificate' > garbage.der\n";
+    WriteFileBytes(folder + "\\make-keys.sh", script);
+    return RunHost("/bin/sh '" + UnixPath(folder + "\\make-keys.sh") + "'", output) == 0;
+}
+
 SmallDisk::SmallDisk(const std::string& unixLink, const std::string& size)
     : m_mount("/tmp/corvida-disk-" + std::to_string(GetCurrentProcessId()) + "-" +
               std::to_string(GetTickCount())),

@@ -31,6 +31,13 @@ std::string UnixPath(const std::string& windowsPath);
 // and error go to `output` when given.
 int RunHost(const std::string& shellCommand, std::string* output = nullptr, unsigned timeoutMs = 60000);
 
+// The support centre's keys, made by OpenSSL in `folder`: key.pem with its certificate
+// cert.pem (RSA 2048, "/O=Velmora/CN=Support Centre", valid 30 days) and cert.der;
+// expired.pem (RSA, "/CN=Old Centre", expired 2020-02-01); ec.pem (an EC key);
+// truncated.pem and garbage.der (no certificate). False, with OpenSSL's words in
+// `output`, when they could not be made.
+bool MakeSupportKeys(const std::string& folder, std::string* output = nullptr);
+
 // A small tmpfs (mounted as root) that the prefix sees at `unixLink`, a path of the
 // prefix's Unix side ("$WINEPREFIX/..." is expanded); removed again with the object.
 // Mounted() is false (and Reason() says why) where mounting is not possible.

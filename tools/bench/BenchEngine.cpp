@@ -5,8 +5,10 @@
 //                                                        naming the source with "*.*"
 //   trovel_bench archive <work folder> <folder>          CreateArchive of the folder
 //   trovel_bench upload  <work folder> <archive> <ftp path>  UploadArchive of the archive
+//   trovel_bench seal    <work folder> <archive> <certificate>  SealFile into <archive>.p7m
 #include "Collector.h"
 #include "Definitions.h"
+#include "Seal.h"
 
 #include <windows.h>
 
@@ -36,7 +38,7 @@ void WriteKey(const std::string& file, const char* section, const std::string& k
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        fprintf(stderr, "usage: trovel_bench gather|archive|upload <work folder> <path> [ftp path]\n");
+        fprintf(stderr, "usage: trovel_bench gather|archive|upload|seal <work folder> <path> [ftp path|certificate]\n");
         return 2;
     }
     const std::string stage = argv[1], work = argv[2], path = argv[3];
@@ -77,6 +79,15 @@ int main(int argc, char** argv)
         ended = Seconds();
         if (!ok)
             fprintf(stderr, "%s", result.c_str());
+    } else if (stage == "seal" && argc >= 5) {
+        SupportCertificate certificate;
+        std::string error;
+        started = Seconds();
+        ok = LoadSupportCertificate(argv[4], certificate, error) &&
+             SealFile(path, path + kSealedSuffix, certificate, error);
+        ended = Seconds();
+        if (!ok)
+            fprintf(stderr, "%s\n", error.c_str());
     } else {
         fprintf(stderr, "unknown stage %s\n", stage.c_str());
         return 2;

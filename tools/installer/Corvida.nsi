@@ -123,7 +123,7 @@ SectionEnd
 !define REPORT_FILE "Corvidadata.ini"
 
 ; The /? text, in pieces that each fit the framework's string length.
-!define HELP_OPTIONS "${APP_NAME} workstation set-up ${FULL_VERSION}$\r$\n$\r$\nOptions:$\r$\n  /S              silent: no pages, no message boxes;$\r$\n                  the exit code tells the outcome$\r$\n  /PRODUCT=model  device model; Corvida.ini must have a$\r$\n                  section of that name with a PackageName$\r$\n                  (default: the installed one, else$\r$\n                  Aldera 800)$\r$\n  /CONFIG=file    site configuration, installed as$\r$\n                  Corvida.ini$\r$\n  /PACKAGE=file   collector package, installed as$\r$\n                  Current\Package_<PackageName>.ini; it must$\r$\n                  collect the report Data\${REPORT_FILE}$\r$\n  /?              this text$\r$\n"
+!define HELP_OPTIONS "${APP_NAME} workstation set-up ${FULL_VERSION}$\r$\n$\r$\nOptions:$\r$\n  /S              silent: no pages, no message boxes;$\r$\n                  the exit code tells the outcome$\r$\n  /PRODUCT=model  device model; Corvida.ini must have a$\r$\n                  section of that name with a PackageName$\r$\n                  (default: the installed one, else$\r$\n                  Aldera 800)$\r$\n  /CONFIG=file    site configuration, installed as$\r$\n                  Corvida.ini$\r$\n  /PACKAGE=file   collector package, installed as$\r$\n                  Current\Package_<PackageName>.ini; it must$\r$\n                  collect the report Data\${REPORT_FILE}$\r$\n  /SUPPORTCERT=file$\r$\n                  support centre's certificate: archives$\r$\n                  are sealed for it$\r$\n  /FTPTLS=required$\r$\n                  FTP over TLS, never plain (or none)$\r$\n  /FTPTLSPIN=sha256$\r$\n                  pinned SHA-256 fingerprint of the FTP$\r$\n                  server's certificate$\r$\n  /?              this text$\r$\n"
 !define HELP_CODES "$\r$\nExit codes:$\r$\n  0  installed$\r$\n  1  cancelled$\r$\n  2  aborted$\r$\n  3  the configuration or package file does not exist$\r$\n  4  no section with a PackageName for the model,$\r$\n     or no package file for it$\r$\n  5  Corvida or the collector is running$\r$\n  6  installed, but the reminder task could not be$\r$\n     created$\r$\n  7  no administrator rights$\r$\n  8  unknown option$\r$\n  9  the package collects no files, or not the report$\r$\n  With 3, 4, 5, 7, 8 and 9 nothing is changed.$\r$\n"
 !define HELP_EXAMPLE "$\r$\nExample:$\r$\n  Installer.exe /S $\"/PRODUCT=Aldera 800$\"$\r$\n    /CONFIG=\\server\site\Corvida.ini$\r$\n    /PACKAGE=\\server\site\Package_Workstation.ini$\r$\n$\r$\nUninstall: ${INSTALL_DIR}\Uninstall.exe [/S] [/REMOVEDATA]$\r$\n  0  removed$\r$\n  1  cancelled$\r$\n  2  aborted$\r$\n  5  Corvida or the collector is running$\r$\n  8  unknown option$\r$\n$\r$\nLog of every install and uninstall:$\r$\n  C:\ProgramData\Velmora\Corvida-Setup.log$\r$\n"
 
@@ -147,6 +147,9 @@ VIAddVersionKey /LANG=1033 "FileDescription" "${APP_NAME} workstation set-up"
 Var Product          ; device model written to "Product"
 Var ConfigArg        ; /CONFIG= as a full path, or empty
 Var PackageArg       ; /PACKAGE= as a full path, or empty
+Var SupportCertArg   ; /SUPPORTCERT= as a full path, or empty
+Var FtpTlsArg        ; /FTPTLS= (required or none), or empty
+Var FtpTlsPinArg     ; /FTPTLSPIN= (SHA-256 of the FTP server's certificate), or empty
 Var ConfigSource     ; file to install as Corvida.ini, empty = keep the installed one
 Var PackageName      ; "PackageName" of the model in the configuration
 Var PackageSource    ; file to install as the package, empty = keep the installed one
@@ -322,6 +325,11 @@ Function IsKnownOption
   StrCmp $1 "/PACKAGE=" known
   StrCpy $1 $0 8
   StrCmp $1 "/CONFIG=" known
+  StrCmp $1 "/FTPTLS=" known
+  StrCpy $1 $0 11
+  StrCmp $1 "/FTPTLSPIN=" known
+  StrCpy $1 $0 13
+  StrCmp $1 "/SUPPORTCERT=" known
   StrCpy $0 0
   Goto done
 known:
@@ -617,9 +625,27 @@ Function .onInit
   ${WordReplace} $R0 '"/PRODUCT=' '/PRODUCT="' "+" $R0
   ${WordReplace} $R0 '"/CONFIG=' '/CONFIG="' "+" $R0
   ${WordReplace} $R0 '"/PACKAGE=' '/PACKAGE="' "+" $R0
+  ${WordReplace} $R0 '"/SUPPORTCERT=' '/SUPPORTCERT="' "+" $R0
   ${GetOptions} $R0 "/PRODUCT=" $Product
   ${GetOptions} $R0 "/CONFIG=" $ConfigArg
   ${GetOptions} $R0 "/PACKAGE=" $PackageArg
+  ${GetOptions} $R0 "/SUPPORTCERT=" $SupportCertArg
+  ${GetOptions} $R0 "/FTPTLS=" $FtpTlsArg
+  ${GetOptions} $R0 "/FTPTLSPIN=" $FtpTlsPinArg
+  ; A TLS choice that is not understood would leave the site without the protection asked for.
+  ${If} $FtpTlsArg != ""
+  ${AndIf} $FtpTlsArg != "required"
+  ${AndIf} $FtpTlsArg != "none"
+    !insertmacro FailWith ${EXIT_BAD_OPTION} "Unknown option value /FTPTLS=$FtpTlsArg (required or none)."
+  ${EndIf}
+  ${If} $SupportCertArg != ""
+    StrCpy $0 $SupportCertArg
+    Call FullPath
+    StrCpy $SupportCertArg $0
+    ${IfNot} ${FileExists} $SupportCertArg
+      !insertmacro FailWith ${EXIT_BAD_FILE} "The support centre's certificate $SupportCertArg does not exist."
+    ${EndIf}
+  ${EndIf}
 
   ${If} $ConfigArg != ""
     StrCpy $0 $ConfigArg
@@ -722,6 +748,22 @@ Section "Corvida" SecProgram
   ${Else}
     !insertmacro Log "Collector package $INSTDIR\Current\Package_$PackageName.ini kept"
   ${EndIf}
+  ; The site's protection, into the model's section (the report program passes it on to the
+  ; collector): the archives sealed for the support centre, and FTP over TLS.
+  ${If} $SupportCertArg != ""
+    CopyFiles /SILENT $SupportCertArg "$INSTDIR\SupportCentre.crt"
+    WriteINIStr "$INSTDIR\Corvida.ini" $Product "Support Certificate" "$INSTDIR\SupportCentre.crt"
+    !insertmacro Log "Support centre's certificate $SupportCertArg installed as $INSTDIR\SupportCentre.crt \
+      (archives are sealed)"
+  ${EndIf}
+  ${If} $FtpTlsArg != ""
+    WriteINIStr "$INSTDIR\Corvida.ini" $Product "FTP TLS" $FtpTlsArg
+    !insertmacro Log "FTP TLS: $FtpTlsArg"
+  ${EndIf}
+  ${If} $FtpTlsPinArg != ""
+    WriteINIStr "$INSTDIR\Corvida.ini" $Product "FTP TLS Fingerprint" $FtpTlsPinArg
+    !insertmacro Log "FTP TLS Fingerprint: $FtpTlsPinArg"
+  ${EndIf}
 
   DetailPrint "Shortcuts"
   ; Shortcuts start the program in its own folder: $OUTDIR is their working directory.
@@ -821,6 +863,7 @@ Section "un.Corvida" SecUnProgram
 
   ; What the installer put there and what the program and the collector write beside it.
   Delete "$INSTDIR\Corvida.ini"
+  Delete "$INSTDIR\SupportCentre.crt"
   Delete "$INSTDIR\Directory.ini"
   Delete "$INSTDIR\TrovelLog.txt"
   Delete "$INSTDIR\Log Corvida.txt"

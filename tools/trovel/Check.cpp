@@ -1,5 +1,7 @@
 #include "Check.h"
 
+#include "FtpTransport.h"
+#include "Seal.h"
 #include "Text.h"
 
 #include <winsock2.h>
@@ -195,7 +197,127 @@ std::string LastServerAnswer()
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-void CheckFtp(Checks& checks, const std::string& ftpPath)
+// The support centre's certificate for sealed archives, when one is named.
+void CheckCertificate(Checks& checks, const std::string& path)
+{
+    if (path.empty())
+        return;
+    SupportCertificate info;
+    std::string error;
+    const bool usable = LoadSupportCertificate(path, info, error);
+    std::string facts;
+    if (!info.subject.empty())
+        facts = info.subject + ", " +
+                (info.keyBits ? "RSA " + std::to_string(info.keyBits) + " bits" : "key " + info.keyAlgorithm) +
+                ", valid until " + info.notAfter + " UTC";
+    if (usable)
+        checks.Pass("support certificate", path + ": " + facts);
+    else
+        checks.Fail("support certificate", error + (facts.empty() ? "" : " (" + facts + ")"));
+}
+
+// Reads one whole FTP reply from `stream`; its code, 0 when none came.
+int ReadReply(FtpStream& stream, std::string& pending, std::string& last)
+{
+    for (std::string code;;) {
+        size_t end;
+        while ((end = pending.find('\n')) == std::string::npos) {
+            char buffer[1024];
+            const int got = stream.Receive(buffer, sizeof buffer, kAnswerTimeoutMs);
+            if (got <= 0 || pending.size() > 16384)
+                return 0;
+            pending.append(buffer, static_cast<size_t>(got));
+        }
+        std::string line = Trim(pending.substr(0, end));
+        pending.erase(0, end + 1);
+        if (code.empty() && line.size() >= 3)
+            code = line.substr(0, 3);
+        if (!code.empty() && line.compare(0, 3, code) == 0 && (line.size() == 3 || line[3] == ' ')) {
+            last = line;
+            return std::atoi(code.c_str());
+        }
+    }
+}
+
+int Ask(FtpStream& stream, std::string& pending, std::string& last, const std::string& command)
+{
+    const std::string line = command + "\r\n";
+    if (stream.Send(line.data(), line.size(), kAnswerTimeoutMs) != SendResult::Sent)
+        return 0;
+    return ReadReply(stream, pending, last);
+}
+
+// FTP over TLS as the upload speaks it: AUTH TLS, the certificate, then the anonymous
+// login, PBSZ 0 and PROT P, and the folder, all inside TLS.
+void CheckFtpOverTls(Checks& checks, const std::string& host, const std::string& folder, const FtpTlsSettings& tls)
+{
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    addrinfo hints = {}, *found = nullptr;
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    DWORD error = 0;
+    SOCKET s = INVALID_SOCKET;
+    if (getaddrinfo(host.c_str(), "21", &hints, &found) == 0 && found != nullptr) {
+        s = ConnectTo(*reinterpret_cast<const sockaddr_in*>(found->ai_addr), kAnswerTimeoutMs, error);
+        freeaddrinfo(found);
+    }
+    {
+        FtpStream control(s);
+        TlsCredentials credentials;
+        std::string pending, last, why;
+        const int greeting = ReadReply(control, pending, last);
+        const int auth = greeting == 220 ? Ask(control, pending, last, "AUTH TLS") : 0;
+        if (auth != 234) {
+            checks.Fail("FTP TLS", host + " does not offer TLS" +
+                                       (auth ? " (AUTH TLS answered \"" + last + "\")" : std::string()));
+        } else if (!control.StartTls(credentials, host, tls, kAnswerTimeoutMs, why)) {
+            checks.Fail("FTP TLS", why);
+        } else {
+            checks.Pass("FTP TLS", host + " offers TLS; its certificate " +
+                                       (tls.fingerprint.empty() ? "verifies against this workstation's trust store"
+                                                                : "is the pinned one"));
+            int code = Ask(control, pending, last, "USER anonymous");
+            if (code == 331)
+                code = Ask(control, pending, last, "PASS anonymous");
+            if (code == 230 || code == 202) {
+                code = Ask(control, pending, last, "PBSZ 0") / 100 == 2 ? Ask(control, pending, last, "PROT P") : 0;
+                if (code / 100 == 2)
+                    checks.Pass("FTP login", "anonymous login over TLS accepted by " + host +
+                                                 ", data connections protected");
+                else
+                    checks.Fail("FTP login", "protected data connections refused by " + host + ": " + last);
+            } else {
+                checks.Fail("FTP login", "anonymous login over TLS refused: " + last);
+            }
+            bool there = code / 100 == 2;
+            if (there) {
+                there = Ask(control, pending, last, "CWD /") / 100 == 2;
+                for (size_t at = 1; there && at < folder.size();) {
+                    const size_t next = folder.find('/', at);
+                    const size_t length = next == std::string::npos ? std::string::npos : next - at;
+                    const std::string part = folder.substr(at, length);
+                    there = Ask(control, pending, last, "CWD " + part) / 100 == 2;
+                    at = next == std::string::npos ? folder.size() : next + 1;
+                }
+                if (there)
+                    checks.Pass("FTP folder", folder + " exists on " + host);
+                else
+                    checks.Fail("FTP folder", folder + " cannot be opened on " + host + ": " + last);
+                Ask(control, pending, last, "QUIT");
+            } else {
+                checks.Skip("FTP folder", "not checked: no login");
+            }
+            WSACleanup();
+            return;
+        }
+    }
+    checks.Skip("FTP login", "not checked: TLS is required and not available");
+    checks.Skip("FTP folder", "not checked: TLS is required and not available");
+    WSACleanup();
+}
+
+void CheckFtp(Checks& checks, const std::string& ftpPath, const std::string& tlsMode, const std::string& pin)
 {
     std::string host, folder;
     SplitFtpPath(ftpPath, host, folder);
@@ -213,6 +335,17 @@ void CheckFtp(Checks& checks, const std::string& ftpPath)
         return;
     }
     checks.Pass("FTP server", detail);
+
+    FtpTlsSettings tls;
+    std::string tlsError;
+    if (!ParseFtpTlsSettings(tlsMode, pin, tls, tlsError)) {
+        checks.Fail("FTP TLS", tlsError);
+        return;
+    }
+    if (tls.required) {
+        CheckFtpOverTls(checks, host, folder, tls);
+        return;
+    }
 
     // The same login and mode as the collector's upload.
     Internet internet(InternetOpenA("trovel check", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
@@ -267,8 +400,9 @@ void CheckReportStation(Checks& checks, const std::string& folder)
         checks.Pass("configuration", config + " [" + model + "]: package " + package + ", FTP " + ftpPath);
     }
     CheckPackage(checks, "package " + package, folder + "\\Current\\Package_" + package + ".ini", folder);
+    CheckCertificate(checks, Profile(config, model, kSupportCertificateKey));
     if (!ftpPath.empty())
-        CheckFtp(checks, ftpPath);
+        CheckFtp(checks, ftpPath, Profile(config, model, "FTP TLS"), Profile(config, model, "FTP TLS Fingerprint"));
 }
 
 std::string FindFile(const std::string& folder, const std::vector<const char*>& names)
@@ -338,8 +472,10 @@ void CheckDefinitions(Checks& checks, const std::string& folder)
             file = FindFile(base + "Packages\\", {("package_" + name + ".ini").c_str()});
         CheckPackage(checks, "package " + name, file.empty() ? defDir + "package_" + name + ".ini" : file, "");
     }
+    CheckCertificate(checks, Profile(config, "CONFIGURATION", kSupportCertificateKey));
     if (!ftpPath.empty())
-        CheckFtp(checks, ftpPath);
+        CheckFtp(checks, ftpPath, Profile(config, "CONFIGURATION", "FTP TLS"),
+                 Profile(config, "CONFIGURATION", "FTP TLS Fingerprint"));
 }
 
 bool Matches(const std::string& name, const std::string& pattern)

@@ -82,7 +82,16 @@ SendOutcome SendArchive(const std::string& archive)
     collector.Definitions().ReadProfile(config, "CONFIGURATION", "FTP Path", target);
     if (target.empty())
         collector.Definitions().ReadProfile(config, "CONFIGURATION", "FTP Server", target);
-    if (collector.UploadArchive(result) == 0)
+    // A site that seals its archives gets them sealed when sent by hand too.
+    std::string refused;
+    if (!collector.SealArchive(refused))
+        return Outcome(1, "failed: " + refused + " (" + collector.m_strZipPath + " stays)");
+    const int sent = collector.UploadArchive(result);
+    if (!collector.m_strUploadPath.empty())
+        DeleteFileA(collector.m_strUploadPath.c_str());
+    if (sent == 0)
         return Outcome(1, "failed: " + Trim(result) + " (" + collector.m_strZipPath + " stays)");
-    return Outcome(0, "sent: " + collector.m_strZipPath + " to " + Trim(target));
+    const std::string what = collector.m_strUploadPath.empty() ? collector.m_strZipPath
+                                                               : collector.m_strZipPath + " (sealed)";
+    return Outcome(0, "sent: " + what + " to " + Trim(target));
 }

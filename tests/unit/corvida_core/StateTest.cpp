@@ -185,6 +185,32 @@ TEST(CollectorConfiguration, WritesTheDefinitionFilesByteForByte)
     EXPECT_STREQ(value, "C:\\Velmora\\Corvida\\Collection\\");
 }
 
+// The site's protection keys of the model's section reach the collector configuration,
+// each as one line after "Device Name"; the rest of the file is as without them.
+TEST(CollectorConfiguration, ProtectionKeysOfTheModelAreWrittenWhenSet)
+{
+    Staged staged;
+    WriteFileBytes(".\\Corvida.ini",
+                   "[Aldera 800]\r\nFTP Path=/reports/aldera\r\n"
+                   "SerialNumber=HKLM\\SOFTWARE\\Velmora\\CorvidaSite\\Serial\r\nPackageName=Aldera\r\n"
+                   "Support Certificate=C:\\Velmora\\Corvida\\SupportCentre.pem\r\nFTP TLS=required\r\n"
+                   "[Other]\r\nFTP TLS Fingerprint=AB:CD\r\n");
+    MakeDirs(".\\Data");
+    WriteFileBytes(".\\Data\\Corvidadata.ini", "[GroupCustomer]\r\nCustomerRegion=Europe North\r\n");
+    EXPECT_EQ(CCollector().PrepareCollectorConfiguration(), 1);
+
+    std::string expected = kExpectedTrovelIni;
+    const std::string after = "Device Name      =  Aldera 800\r\n";
+    expected.insert(expected.find(after) + after.size(),
+                    "Support Certificate  =  C:\\Velmora\\Corvida\\SupportCentre.pem\r\n"
+                    "FTP TLS  =  required\r\n");
+    EXPECT_EQ(ReadFileBytes(".\\Current\\Trovel.ini"), expected);
+    char value[256];
+    GetPrivateProfileStringA("CONFIGURATION", "Support Certificate", "", value, sizeof(value),
+                             ".\\Current\\Current_Trovel.ini");
+    EXPECT_STREQ(value, "C:\\Velmora\\Corvida\\SupportCentre.pem");
+}
+
 TEST(CollectorConfiguration, MissingSettingsGiveEmptyValues)
 {
     Staged staged;

@@ -194,6 +194,66 @@ TEST_F(CheckTest, OneLinePerCheckAndExitZeroOnlyWhenAllPass)
     }
 }
 
+// The site's protection: the support centre's certificate (subject, key size, expiry;
+// FAIL when it may not be used) and FTP over TLS (offered, certificate verified, login
+// and folder inside TLS; FAIL where the server has no TLS or its certificate does not
+// verify).
+TEST_F(CheckTest, ReportsTheSupportCertificateAndFtpOverTls)
+{
+    ScratchDir keys("check keys");
+    std::string made;
+    ASSERT_TRUE(MakeSupportKeys(keys.Path(), &made)) << made;
+    const struct {
+        const char* why;
+        const char* address;
+        bool serverTls;
+        const char* certificate;
+        bool pin;
+        int exitCode;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"sealing and pinned TLS", "127.0.0.96", true, "cert.pem", true, 0,
+         {"ok    support certificate: " + keys / "cert.pem" + ": ", "CN=Support Centre, RSA 2048 bits, valid until 20",
+          "ok    FTP TLS: 127.0.0.96 offers TLS; its certificate is the pinned one",
+          "ok    FTP login: anonymous login over TLS accepted by 127.0.0.96, data connections protected",
+          "ok    FTP folder: /incoming/plates exists on 127.0.0.96", "ready: every check passed"}},
+        {"expired certificate, server certificate not trusted", "127.0.0.97", true, "expired.pem", false, 1,
+         {"FAIL  support certificate: Support certificate '" + keys / "expired.pem" +
+              "' expired on 2020-02-01 00:00:00 UTC. (CN=Old Centre, RSA 2048 bits, valid until 2020-02-01 00:00:00 "
+              "UTC)",
+          "FAIL  FTP TLS: the FTP server's certificate does not verify: its issuer is not a trusted authority",
+          "--    FTP login: not checked: TLS is required and not available"}},
+        {"EC certificate, plain server", "127.0.0.98", false, "ec.pem", false, 1,
+         {"FAIL  support certificate: Support certificate '" + keys / "ec.pem" + "' holds no RSA key",
+          "FAIL  FTP TLS: 127.0.0.98 does not offer TLS (AUTH TLS answered \"530 ",
+          "--    FTP folder: not checked: TLS is required and not available"}},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        VsftpdServer server(c.address, VsftpdServer::Setup::OpenUpload, {"incoming/plates"});
+        if (c.serverTls)
+            server.EnableTls();
+        ASSERT_TRUE(server.Start()) << c.why << server.StartOutput();
+        WriteDefinitions(std::string(c.address) + "\\incoming\\plates", true);
+        const std::string config = *m_dir / "Current\\Current_Trovel.ini";
+        WritePrivateProfileStringA("CONFIGURATION", "Support Certificate", (keys / c.certificate).c_str(),
+                                   config.c_str());
+        WritePrivateProfileStringA("CONFIGURATION", "FTP TLS", "required", config.c_str());
+        if (c.pin)
+            WritePrivateProfileStringA("CONFIGURATION", "FTP TLS Fingerprint", server.CertificateFingerprint().c_str(),
+                                       config.c_str());
+        const Outcome outcome = RunTrovel("check", m_dir->Path());
+        server.Stop();
+        EXPECT_EQ(c.exitCode, outcome.exitCode) << c.why << "\n" << outcome.output;
+        for (const std::string& line : c.lines)
+            EXPECT_NE(std::string::npos, outcome.output.find(line)) << c.why << ": " << line << "\n" << outcome.output;
+        if (!c.serverTls) {
+            // Without TLS on offer, not even the anonymous login went out.
+            EXPECT_EQ(std::string::npos, server.Log().find("\"USER anonymous\"")) << c.why;
+        }
+    }
+}
+
 // An archive that a run left in the local directory after a failed upload, sent again
 // with the configured server through the library's upload.
 TEST_F(CheckTest, SendUploadsALeftArchiveUnderItsOwnName)
