@@ -12,7 +12,7 @@ work=$2
 export WINEPREFIX="$work/prefix"
 . "$repo/scripts/wine-env.sh"
 . "$repo/scripts/demo-centre.sh"
-address=${ROAD_ADDRESS:-127.0.0.120}
+address=${ROAD_ADDRESS:-127.0.0.140}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 finish() {
