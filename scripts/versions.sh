@@ -7,7 +7,7 @@ WINE_PACKAGES="wine64 fonts-wine"
 WINE_VERSION="8.0~repack-4"
 TEST_PACKAGES="xvfb xauth xdotool imagemagick x11-apps python3-pyftpdlib unzip zip curl 7zip"
 BUILD_PACKAGES="cmake ninja-build make googletest dpkg-dev bzip2 xz-utils"
-INSTALLER_PACKAGES="nsis"
+INSTALLER_PACKAGES="nsis wixl msitools osslsigncode openssl"
 GOOGLETEST_VERSION="1.12.1"        # sources from the googletest package, /usr/src/googletest
 # minizip is compiled from contrib/minizip of Debian's zlib source package.
 ZLIB_SOURCE_VERSION="1:1.2.13.dfsg-1"

@@ -19,6 +19,10 @@ extern const char* const kTaskName;
 // code; -1 when it could not be started or did not end in time.
 int RunProgram(const std::string& commandLine, const std::string& folder = "",
                unsigned timeoutMs = 120000);
+// The same with its standard handles on NUL: for programs whose helpers outlive them
+// (Wine's installer service starts a desktop process that would keep the test's output
+// open, and ctest waiting for it).
+int RunProgramDetached(const std::string& commandLine, unsigned timeoutMs = 120000);
 // The installer built by the "installer" target, with /S and `options`.
 int RunInstaller(const std::string& options);
 // The installed uninstaller with /S and `options`, as a deployment tool starts it.
