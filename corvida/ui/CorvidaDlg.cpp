@@ -77,6 +77,7 @@ BOOL CCorvidaDlg::OnInitDialog()
         FocusItem(entry.id);
     }
     m_nCurrentPage = 0;
+    m_pageArea.Fit(m_hWnd, {IDC_CLOSE, IDC_HELPBUTTON, IDC_SAVE, IDC_SUBMIT, IDC_STATUS_TEXT}, IDC_PLACE_CUSTOMER);
     SetIcons();
     // The focus was placed on Close above; FALSE keeps the dialog manager from moving it.
     return FALSE;
@@ -95,6 +96,7 @@ void CCorvidaDlg::ShowPage(int index, int control, bool focus)
             page->CreateGenericChildDialog(m_hWnd, kPlaceHolders[index], 0, nullptr);
             m_bPageCreated[index] = true;
         }
+        m_pageArea.Attach(page->GetSafeHwnd());
         ShowWindow(page->GetSafeHwnd(), SW_SHOW);
         page->FindFirstMissingField();
         if (focus)
@@ -242,9 +244,13 @@ bool CCorvidaDlg::OnNotify(int id, NMHDR* header, LRESULT&)
     return false;
 }
 
-bool CCorvidaDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result)
+bool CCorvidaDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result)
 {
     switch (message) {
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+        result = 0;
+        return m_pageArea.OnMessage(message, wParam, lParam);
     case WM_CLOSE:
         CloseReport();
         result = TRUE;
