@@ -26,7 +26,8 @@ const ShortcutPlace kShortcuts[5] = {
 
 namespace {
 
-int Run(const std::string& commandLine, const std::string& folder, unsigned timeoutMs, HANDLE output)
+int Run(const std::string& commandLine, const std::string& folder, unsigned timeoutMs, HANDLE output,
+        const std::function<void()>& meanwhile = {})
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
@@ -40,6 +41,8 @@ int Run(const std::string& commandLine, const std::string& folder, unsigned time
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return -1;
     CloseHandle(process.hThread);
+    if (meanwhile)
+        meanwhile();
     DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0)
         GetExitCodeProcess(process.hProcess, &code);
@@ -54,14 +57,14 @@ int RunProgram(const std::string& commandLine, const std::string& folder, unsign
     return Run(commandLine, folder, timeoutMs, nullptr);
 }
 
-int RunProgramDetached(const std::string& commandLine, unsigned timeoutMs)
+int RunProgramDetached(const std::string& commandLine, unsigned timeoutMs, const std::function<void()>& meanwhile)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     HANDLE null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                               OPEN_EXISTING, 0, nullptr);
     if (null == INVALID_HANDLE_VALUE)
         return -1;
-    const int code = Run(commandLine, "", timeoutMs, null);
+    const int code = Run(commandLine, "", timeoutMs, null, meanwhile);
     CloseHandle(null);
     return code;
 }

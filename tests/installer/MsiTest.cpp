@@ -218,14 +218,42 @@ TEST_F(MsiTest, RefusesSiteValuesThatDoNotFitWithTheirTextAndInstallsNothing)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ERROR_INSTALL_FAILURE, Msiexec("/i", MSI_PACKAGE, c.properties)) << c.properties;
-        // The launch condition's message is this property; Wine's installer logs the
-        // property, not the message (Windows logs both).
+        // The launch condition's message is this property. With /qn Wine's installer logs
+        // neither the message nor the raw property (its list of properties is formatted
+        // again, which drops "[...]"): the set-up's own log line holds the text.
         const std::string log = MsiLog();
         EXPECT_NE(std::string::npos, log.find("CORVIDA_REFUSED = The ")) << c.properties << "\n" << log.substr(0, 4000);
         EXPECT_NE(std::string::npos, log.find(c.text)) << c.properties;
         EXPECT_EQ("", LeftOverItems()) << c.properties;
         EXPECT_TRUE(InstalledPackages().empty()) << c.properties;
     }
+}
+
+TEST_F(MsiTest, InTheFullUserInterfaceARefusalShowsItsReason)
+{
+    ScratchDir site("msi-refused-ui");
+    WriteFileBytes(site / "logs-only.ini",
+                   "[FILES]\r\n0)Filenum=5\r\n0)Recursive=0\r\n0)Directory=%SHOST%\\Logs\r\n0)FileFormat=*.log\r\n");
+    std::string shown;
+    const int code = RunProgramDetached(
+        std::string("msiexec /i \"") + MSI_PACKAGE + "\" PACKAGE=" + site / "logs-only.ini", 120000, [&shown] {
+            // The launch condition's message box; OK ends the installer.
+            for (int waited = 0; waited < 300 && shown.empty(); ++waited, Sleep(100)) {
+                for (HWND box = FindWindowA("#32770", nullptr); box; box = FindWindowExA(nullptr, box, "#32770", nullptr)) {
+                    char text[1024] = {};
+                    if (IsWindowVisible(box) && GetDlgItemTextA(box, 0xFFFF, text, sizeof text) > 0) {
+                        shown = text;
+                        PostMessageA(box, WM_COMMAND, IDOK, 0);
+                        break;
+                    }
+                }
+            }
+        });
+    EXPECT_EQ(ERROR_INSTALL_FAILURE, code);
+    EXPECT_EQ("The collector package " + site / "logs-only.ini" +
+                  " does not collect the report (Data\\Corvidadata.ini): a submission would send no report.",
+              shown);
+    EXPECT_EQ("", LeftOverItems());
 }
 
 TEST_F(MsiTest, UpgradeReplacesAnOlderVersionAndKeepsTheSiteAndANewerOneIsNotReplaced)

@@ -40,8 +40,8 @@ std::string Property(MSIHANDLE session, const char* name)
     return value;
 }
 
-// Text that the installer will format (a log line, a launch condition's message) with
-// its square brackets kept: "[Aldera 800]" would otherwise read as a property.
+// Text that the installer will format (a log line) with its square brackets kept:
+// "[Aldera 800]" would otherwise read as a property.
 std::string Unformatted(const std::string& text)
 {
     std::string escaped;
@@ -248,8 +248,9 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
 
     if (!choice.refusal.empty()) {
         Log(session, "refused: " + choice.refusal);
-        // The launch condition shows it through "[CORVIDA_REFUSED]".
-        MsiSetPropertyA(session, "CORVIDA_REFUSED", Unformatted(choice.refusal).c_str());
+        // The launch condition shows it through "[CORVIDA_REFUSED]", which inserts the
+        // value as it is.
+        MsiSetPropertyA(session, "CORVIDA_REFUSED", choice.refusal.c_str());
         return ERROR_SUCCESS;
     }
     MsiSetPropertyA(session, "CORVIDA_REFUSED", "");
