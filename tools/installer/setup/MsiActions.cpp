@@ -157,11 +157,13 @@ std::string TaskDefinition()
     return utf16;
 }
 
-bool PlaceFile(const std::string& source, int sampleId, const std::string& target)
+// `content` as CheckSite gave it: "*" the sample, "=" and the file's bytes in hexadecimal.
+bool PlaceFile(const std::string& content, int sampleId, const std::string& target)
 {
-    if (source == "*")
+    if (content == "*")
         return WriteFileBytes(target, Resource(sampleId));
-    return CopyFileA(source.c_str(), target.c_str(), FALSE) != FALSE;
+    std::string bytes;
+    return content[0] == '=' && FromHex(content.substr(1), bytes) && WriteFileBytes(target, bytes);
 }
 
 bool KeyIsEmpty(HKEY root, const char* key)
@@ -244,7 +246,26 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
     request.programFolder = setup_items::kInstallDir;
     request.sampleConfig = sampleConfig.path();
     request.samplePackage = samplePackage.path();
-    const SiteChoice choice = ResolveSite(request);
+    SiteChoice choice = ResolveSite(request);
+
+    // What the deferred action installs travels in its data: it runs as the local system,
+    // which may not read the site's share that the installing user reads.
+    std::string configContent;
+    std::string packageContent;
+    auto content = [](const std::string& chosen, const std::string& sample, std::string& data) {
+        std::string bytes;
+        if (chosen.empty() || chosen == sample)
+            data = chosen.empty() ? "" : "*";
+        else if (ReadFileText(chosen, bytes))
+            data = "=" + ToHex(bytes);
+        else
+            return false;
+        return true;
+    };
+    if (choice.refusal.empty() && !content(choice.configSource, request.sampleConfig, configContent))
+        choice.refusal = "The site configuration " + choice.configSource + " could not be read.";
+    if (choice.refusal.empty() && !content(choice.packageSource, request.samplePackage, packageContent))
+        choice.refusal = "The collector package " + choice.packageSource + " could not be read.";
 
     if (!choice.refusal.empty()) {
         Log(session, "refused: " + choice.refusal);
@@ -259,17 +280,14 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
     const std::string firstLaunch = StateValue(setup_items::kValueFirstLaunch);
     MsiSetPropertyA(session, "CORVIDA_FIRST_LAUNCH", firstLaunch.empty() ? "1" : firstLaunch.c_str());
 
-    auto source = [](const std::string& chosen, const std::string& sample) {
-        return chosen.empty() ? std::string() : chosen == sample ? std::string("*") : chosen;
-    };
-    const std::string configSource = source(choice.configSource, request.sampleConfig);
-    const std::string packageSource = source(choice.packageSource, request.samplePackage);
     MsiSetPropertyA(session, "PlaceSiteFiles",
-                    JoinFields({configSource, packageSource, choice.packageName}).c_str());
+                    JoinFields({configContent, packageContent, choice.packageName}).c_str());
+    auto shown = [](const std::string& content, const std::string& chosen) {
+        return content.empty() ? std::string("kept") : content == "*" ? std::string("sample") : chosen;
+    };
     Log(session, "device model '" + choice.product + "', configuration " +
-                     (configSource.empty() ? "kept" : configSource == "*" ? "sample" : configSource) + ", package '" +
-                     choice.packageName + "' " +
-                     (packageSource.empty() ? "kept" : packageSource == "*" ? "sample" : packageSource));
+                     shown(configContent, choice.configSource) + ", package '" + choice.packageName + "' " +
+                     shown(packageContent, choice.packageSource));
     return ERROR_SUCCESS;
 }
 
@@ -288,18 +306,18 @@ extern "C" __declspec(dllexport) UINT __stdcall PlaceSiteFiles(MSIHANDLE session
     DeleteFileA(UpgradeMark().c_str());  // the older version is gone by now
     const std::string data = Property(session, "CustomActionData");
     const std::string folder = setup_items::kInstallDir;
-    const std::string configSource = Field(data, 0);
-    const std::string packageSource = Field(data, 1);
+    const std::string config = Field(data, 0);
+    const std::string package = Field(data, 1);
     const std::string packageName = Field(data, 2);
-    if (!configSource.empty() &&
-        !PlaceFile(configSource, IDR_SAMPLE_CONFIG, folder + "\\" + setup_items::kSampleConfig)) {
-        Log(session, "the site configuration could not be installed from " + configSource);
+    const std::string configFile = folder + "\\" + setup_items::kSampleConfig;
+    if (!config.empty() && !PlaceFile(config, IDR_SAMPLE_CONFIG, configFile)) {
+        Log(session, "the site configuration could not be written to " + configFile);
         return ERROR_INSTALL_FAILURE;
     }
     MakeDirs(folder + "\\Current");
-    if (!packageSource.empty() &&
-        !PlaceFile(packageSource, IDR_SAMPLE_PACKAGE, folder + "\\Current\\Package_" + packageName + ".ini")) {
-        Log(session, "the collector package could not be installed from " + packageSource);
+    const std::string packageFile = folder + "\\Current\\Package_" + packageName + ".ini";
+    if (!package.empty() && !PlaceFile(package, IDR_SAMPLE_PACKAGE, packageFile)) {
+        Log(session, "the collector package could not be written to " + packageFile);
         return ERROR_INSTALL_FAILURE;
     }
     return ERROR_SUCCESS;

@@ -30,6 +30,11 @@ SiteChoice ResolveSite(const SiteRequest& request);
 // `programFolder`, else the reason; `shownAs` names the package in that reason.
 std::string PackageProblem(const std::string& package, const std::string& shownAs, const std::string& programFolder);
 
+// Bytes as hexadecimal text and back (false for text that is not such): files travel in a
+// deferred action's data this way.
+std::string ToHex(const std::string& bytes);
+bool FromHex(const std::string& text, std::string& bytes);
+
 // The fields of a deferred action's data: joined by, and split at, tab characters.
 std::string JoinFields(const std::initializer_list<std::string>& fields);
 std::string Field(const std::string& joined, int index);
