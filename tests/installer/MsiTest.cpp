@@ -256,6 +256,37 @@ TEST_F(MsiTest, InTheFullUserInterfaceARefusalShowsItsReason)
     EXPECT_EQ("", LeftOverItems());
 }
 
+TEST_F(MsiTest, WhileTheProgramRunsAnUpgradeAndARemovalAreRefusedAndChangeNothing)
+{
+    ASSERT_EQ(0, Msiexec("/i", MSI_PACKAGE_LOWER)) << MsiLog();
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started = {};
+    std::string line = std::string("\"") + kInstallDir + "\\Corvida.exe\"";
+    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, kInstallDir, &startup, &started));
+    CloseHandle(started.hThread);
+    WaitForInputIdle(started.hProcess, 20000);
+    const std::string programBytes = ReadFileBytes(std::string(kInstallDir) + "\\Corvida.exe");
+
+    for (const char* action : {"/i", "/x"}) {
+        const char* package = action[1] == 'i' ? MSI_PACKAGE : MSI_PACKAGE_LOWER;
+        EXPECT_EQ(ERROR_INSTALL_FAILURE, Msiexec(action, package)) << action;
+        EXPECT_NE(std::string::npos,
+                  MsiLog().find("Corvida.exe is in use: close Corvida and the collector and start again."))
+            << action;
+        EXPECT_EQ("0.9.0", InstalledPackages().begin()->second.substr(0, 5)) << action;
+        EXPECT_TRUE(programBytes == ReadFileBytes(std::string(kInstallDir) + "\\Corvida.exe")) << action;
+        EXPECT_TRUE(KeyExists(kStateKey)) << action;
+        EXPECT_TRUE(PathExists(TaskFile())) << action;
+    }
+
+    TerminateProcess(started.hProcess, 1);
+    WaitForSingleObject(started.hProcess, 10000);
+    CloseHandle(started.hProcess);
+    EXPECT_EQ(0, Msiexec("/x", MSI_PACKAGE_LOWER, "REMOVEDATA=1")) << MsiLog();
+    EXPECT_EQ("", LeftOverItems());
+}
+
 TEST_F(MsiTest, UpgradeReplacesAnOlderVersionAndKeepsTheSiteAndANewerOneIsNotReplaced)
 {
     ASSERT_EQ(0, Msiexec("/i", MSI_PACKAGE_LOWER, "\"PRODUCT=Aldera 800\"")) << MsiLog();

@@ -124,6 +124,17 @@ function(corvida_generate_setup_items out_dir)
     endforeach()
     string(APPEND wxi "    </DirectoryRef>\n    <ComponentGroup Id=\"Shortcuts\">\n${refs}    </ComponentGroup>\n  </Fragment>\n</Include>\n")
 
+    # The programs by their installed names.
+    string(APPEND cxx "\n// The programs in the program folder.\nconstexpr const char* const kPrograms[] = {")
+    set(sep "")
+    foreach(entry ${SETUP_PROGRAMS})
+        _setup_split("${entry}" fields)
+        list(GET fields 0 file)
+        string(APPEND cxx "${sep}\"${file}\"")
+        set(sep ", ")
+    endforeach()
+    string(APPEND cxx "};\n")
+
     # What the program folder gains besides the programs.
     string(APPEND nsh "\n!macro SetupRemoveWrittenFiles\n")
     string(APPEND cxx "\n// Written into the program folder besides the programs; removed by the uninstall.\n"

@@ -247,6 +247,9 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
     request.sampleConfig = sampleConfig.path();
     request.samplePackage = samplePackage.path();
     SiteChoice choice = ResolveSite(request);
+    const std::string inUse = ProgramInUse(setup_items::kInstallDir);
+    if (!inUse.empty())
+        choice.refusal = inUse;
 
     // What the deferred action installs travels in its data: it runs as the local system,
     // which may not read the site's share that the installing user reads.
@@ -288,6 +291,16 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
     Log(session, "device model '" + choice.product + "', configuration " +
                      shown(configContent, choice.configSource) + ", package '" + choice.packageName + "' " +
                      shown(packageContent, choice.packageSource));
+    return ERROR_SUCCESS;
+}
+
+// Before a removal: refused (by the launch condition) while a program runs.
+extern "C" __declspec(dllexport) UINT __stdcall CheckRemoval(MSIHANDLE session)
+{
+    const std::string refusal = ProgramInUse(setup_items::kInstallDir);
+    if (!refusal.empty())
+        Log(session, "refused: " + refusal);
+    MsiSetPropertyA(session, "CORVIDA_REFUSED", refusal.c_str());
     return ERROR_SUCCESS;
 }
 

@@ -33,6 +33,22 @@ std::string PackageProblem(const std::string& package, const std::string& shownA
            "): a submission would send no report.";
 }
 
+std::string ProgramInUse(const std::string& programFolder)
+{
+    for (const char* program : setup_items::kPrograms) {
+        const std::string path = programFolder + "\\" + program;
+        if (!FileExists(path))
+            continue;
+        // A running program cannot be opened for writing (the NSIS installer's test too).
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return std::string(program) + " is in use: close Corvida and the collector and start again.";
+        CloseHandle(file);
+    }
+    return "";
+}
+
 SiteChoice ResolveSite(const SiteRequest& request)
 {
     SiteChoice choice;

@@ -26,6 +26,10 @@ struct SiteChoice {
 
 SiteChoice ResolveSite(const SiteRequest& request);
 
+// Empty when no program of `programFolder` is in use, else the reason: a running program
+// or library can be neither replaced nor removed, and the set-up must not stop half-way.
+std::string ProgramInUse(const std::string& programFolder);
+
 // Empty when `package` collects files and among them the report Data\Corvidadata.ini of
 // `programFolder`, else the reason; `shownAs` names the package in that reason.
 std::string PackageProblem(const std::string& package, const std::string& shownAs, const std::string& programFolder);
