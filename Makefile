@@ -1,5 +1,5 @@
 # Thin wrappers over scripts/; see README.md.
-.PHONY: deps build test demo demo-trovel clean installer release
+.PHONY: deps build test demo demo-trovel clean installer msi release
 
 deps:
 	scripts/deps.sh
@@ -10,7 +10,12 @@ build: deps
 installer: deps
 	BUILD_TARGETS=installer scripts/build.sh
 
-# build/release/: the installer, the symbols files and SHA256SUMS (see README.md).
+# build/installer/Corvida-<version>.msi (see README.md, "The MSI").
+msi: deps
+	BUILD_TARGETS=msi scripts/build.sh
+
+# build/release/: the signed programs and installers, the symbols files and SHA256SUMS
+# (SIGN_PFX, SIGN_PASSWORD_FILE, SIGN_TIMESTAMP_URL: see README.md).
 release: deps
 	BUILD_TARGETS=release scripts/build.sh
 

@@ -7,7 +7,7 @@ WINE_PACKAGES="wine64 fonts-wine"
 WINE_VERSION="8.0~repack-4"
 TEST_PACKAGES="xvfb xauth xdotool imagemagick x11-apps python3-pyftpdlib unzip zip curl 7zip openssl"
 BUILD_PACKAGES="cmake ninja-build make googletest dpkg-dev bzip2 xz-utils"
-INSTALLER_PACKAGES="nsis"
+INSTALLER_PACKAGES="nsis wixl msitools osslsigncode openssl"
 # The support centre's inbox, built natively: SQLite, libzip, OpenSSL (CMS), GoogleTest.
 INBOX_PACKAGES="g++ pkg-config libsqlite3-dev libzip-dev libssl-dev openssl libgtest-dev python3"
 GOOGLETEST_VERSION="1.12.1"        # sources from the googletest package, /usr/src/googletest

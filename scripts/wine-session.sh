@@ -41,6 +41,13 @@ start)
         export DISPLAY=$(cat "$WINEPREFIX/.session-display")
     fi
     setsid "$WINE" explorer /desktop=Default,1024x768 >/dev/null 2>&1 </dev/null &
+    # Until this desktop is up (about a second), a program that opens a window starts a
+    # desktop process of its own, which inherits and keeps that program's output open:
+    # ctest then waits for it until the time-out.
+    for _ in $(seq 100); do
+        xdotool search --name "Default - Wine desktop" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
     echo "wine: session ready (DISPLAY=$DISPLAY)"
     ;;
 stop)

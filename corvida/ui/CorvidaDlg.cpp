@@ -84,6 +84,7 @@ BOOL CCorvidaDlg::OnInitDialog()
         FocusItem(entry.id);
     }
     m_nCurrentPage = 0;
+    m_pageArea.Fit(m_hWnd, {IDC_CLOSE, IDC_HELPBUTTON, IDC_SAVE, IDC_SUBMIT, IDC_STATUS_TEXT}, IDC_PLACE_CUSTOMER);
     SetIcons();
     // The focus was placed on Close above; FALSE keeps the dialog manager from moving it.
     return FALSE;
@@ -108,6 +109,7 @@ void CCorvidaDlg::ShowPage(int index, int control, bool focus)
             m_bModified = modified;
             m_bPageCreated[index] = true;
         }
+        m_pageArea.Attach(page->GetSafeHwnd());
         ShowWindow(page->GetSafeHwnd(), SW_SHOW);
         page->FindFirstMissingField();
         if (focus)
@@ -336,9 +338,13 @@ bool CCorvidaDlg::OnNotify(int id, NMHDR* header, LRESULT&)
     return false;
 }
 
-bool CCorvidaDlg::OnMessage(UINT message, WPARAM wParam, LPARAM, INT_PTR& result)
+bool CCorvidaDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result)
 {
     switch (message) {
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL:
+        result = 0;
+        return m_pageArea.OnMessage(message, wParam, lParam);
     case WM_CLOSE:
         CloseReport();
         result = TRUE;

@@ -3,6 +3,7 @@
 // Submit commands. It owns the report record and the states the pages use.
 #include "GenericChildDialog.h"
 #include "MainDlg.h"
+#include "PageArea.h"
 #include "QuestionPages.h"
 #include "ReportRecord.h"
 #include "Widgets.h"
@@ -71,6 +72,7 @@ private:
     HICON m_hIcon = nullptr;  // shared resource icon: not destroyed
     IconHandle m_smallIcon;
     CThemeHelper m_themeHelper;
+    CPageArea m_pageArea;  // scrolls the pages where the window does not fit the screen
     CThemedButton m_btnSave;
     CThemedButton m_btnSubmit;
     CThemedButton m_btnHelp;

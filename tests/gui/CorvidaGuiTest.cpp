@@ -731,3 +731,130 @@ TEST_F(CorvidaGui, SubmitWithTheServerDownEndsWithTheFailureMessage)
     // Nothing was sent: the report stays for a later Submit.
     EXPECT_EQ("Harbor Print Ltd", station.ReportValue("GroupCustomer", "CustomerName"));
 }
+
+namespace {
+
+// The program takes its DPI from this value when it starts (Wine's display setting).
+const char* const kDesktopKey = "Control Panel\\Desktop";
+
+DWORD LogPixels()
+{
+    DWORD dpi = 0;
+    DWORD size = sizeof(dpi);
+    if (RegGetValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", RRF_RT_REG_DWORD, nullptr, &dpi, &size) != ERROR_SUCCESS)
+        return 0;
+    return dpi;
+}
+
+void SetLogPixels(DWORD dpi)
+{
+    if (dpi == 0)
+        RegDeleteKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels");
+    else
+        RegSetKeyValueA(HKEY_CURRENT_USER, kDesktopKey, "LogPixels", REG_DWORD, &dpi, sizeof(dpi));
+}
+
+RECT WindowRect(HWND hwnd)
+{
+    RECT rect = {};
+    GetWindowRect(hwnd, &rect);
+    return rect;
+}
+
+bool Inside(const RECT& inner, const RECT& outer)
+{
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+std::string Text(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+HWND VisiblePage(HWND main)
+{
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[16] = {};
+        GetClassNameA(child, name, sizeof(name));
+        if (std::string(name) == "#32770" && IsWindowVisible(child))
+            return child;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// A field laptop: 1366 x 768 pixels, 728 of them above the taskbar, at 100 %, 125 % and 150 %.
+TEST_F(CorvidaGui, WindowButtonsAndEveryControlOfEveryPageFitAFieldLaptopAt96To144Dpi)
+{
+    SetProcessDPIAware();  // the rectangles below in the screen's own pixels
+    const RECT laptop = {0, 0, 1366, 728};
+    SetEnvironmentVariableA("CORVIDA_TEST_WORK_AREA", "1366x728");
+    const DWORD before = LogPixels();
+    for (DWORD dpi : {96u, 120u, 144u}) {
+        SCOPED_TRACE("at " + std::to_string(dpi) + " DPI");
+        Workstation station("fit" + std::to_string(dpi));
+        ProgramSession session;
+        SetLogPixels(dpi);
+        const bool started = station.Start(session);
+        SetLogPixels(before);  // the program has its DPI now; other programs get theirs back
+        ASSERT_TRUE(started);
+        HWND main = session.Main();
+        const RECT window = WindowRect(main);
+        EXPECT_TRUE(Inside(window, laptop)) << "window " << Text(window);
+        for (int id : {IDC_CLOSE, IDC_HELPBUTTON, IDC_SUBMIT}) {
+            const RECT button = WindowRect(GetDlgItem(main, id));
+            EXPECT_TRUE(Inside(button, laptop) && Inside(button, window)) << "button " << id << " " << Text(button);
+        }
+        // Pages show between the tab strip and the buttons; where they are taller, they scroll.
+        const RECT area = {window.left, WindowRect(GetDlgItem(main, IDC_TAB)).bottom, window.right,
+                           WindowRect(GetDlgItem(main, IDC_CLOSE)).top};
+        HWND bar = FindWindowExA(main, nullptr, "ScrollBar", nullptr);
+        EXPECT_EQ(dpi == 144, bar != nullptr) << "scrolls only where the window would not fit";
+        for (int tab = 0; tab < 5; ++tab) {
+            ASSERT_TRUE(gui::SelectTab(main, tab));
+            HWND page = nullptr;
+            ASSERT_TRUE(gui::WaitFor([&] { return (page = VisiblePage(main)) != nullptr; }, kShort)) << "tab " << tab;
+            int controls = 0;
+            for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+                if (!IsWindowVisible(control))
+                    continue;
+                ++controls;
+                RECT rect = WindowRect(control);
+                if (bar) {
+                    const int top = rect.top - WindowRect(page).top;
+                    SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, top > 8 ? top - 8 : 0),
+                                 reinterpret_cast<LPARAM>(bar));
+                    rect = WindowRect(control);
+                }
+                EXPECT_TRUE(Inside(rect, area) && Inside(rect, laptop))
+                    << "tab " << tab << ", control " << GetDlgCtrlID(control) << " \"" << gui::WindowText(control)
+                    << "\" at " << Text(rect) << ", pages in " << Text(area);
+            }
+            EXPECT_GT(controls, 5) << "tab " << tab;
+            if (bar) {
+                // The keyboard brings a control into view: the last field of the page.
+                HWND last = nullptr;
+                for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT))
+                    if (IsWindowVisible(control) && IsWindowEnabled(control) &&
+                        (GetWindowLongA(control, GWL_STYLE) & WS_TABSTOP))
+                        last = control;
+                SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));
+                ASSERT_NE(nullptr, last);
+                PostMessageA(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(last), TRUE);
+                EXPECT_TRUE(gui::WaitFor([&] { return Inside(WindowRect(last), area); }, kShort))
+                    << "tab " << tab << ": the focused control " << GetDlgCtrlID(last) << " stays at "
+                    << Text(WindowRect(last));
+                SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));
+            }
+            if (dpi == 144 && tab <= 1)
+                gui::Screenshot(main, tab == 0 ? "dpi144-customer-page" : "dpi144-general-page");
+        }
+        gui::PostClick(main, IDC_CLOSE);
+        AnswerBox(session, IDNO, 2000);  // a save question, if the page switches counted as changes
+        EXPECT_TRUE(session.WaitExit(5000));
+    }
+    SetEnvironmentVariableA("CORVIDA_TEST_WORK_AREA", nullptr);
+}

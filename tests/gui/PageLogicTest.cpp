@@ -1,6 +1,7 @@
 // The window layer in-process: its decisions, and the question pages created from their
 // templates on a hidden parent and driven with window messages on this thread.
 #include "Dialog.h"
+#include "PageArea.h"
 #include "PageLogic.h"
 #include "ReportStore.h"
 #include "QuestionPages.h"
@@ -35,6 +36,23 @@ TEST(PageLogic, InvalidCharactersReportTheLastOneInTestOrder)
         EXPECT_EQ(c.character, result.character);
     }
     EXPECT_EQ("Invalid character ':' in File Format field.", InvalidCharacterMessage(':'));
+}
+
+TEST(PageArea, ScrollsJustEnoughToShowTheFocusedControl)
+{
+    // A view of 100 pixels over a page that scrolls up to 80.
+    struct Case {
+        int top, bottom, offset, expected;
+    } cases[] = {
+        {10, 30, 0, 0},      // in view: no scrolling
+        {90, 120, 0, 20},    // below: its bottom comes to the view's bottom
+        {185, 195, 0, 80},   // further than the page scrolls: as far as it goes
+        {5, 25, 40, 5},      // above: its top comes to the view's top
+        {60, 200, 0, 60},    // taller than the view: its top shows
+        {-10, 5, 30, 0},     // never before the page's top
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, OffsetToShow(c.top, c.bottom, c.offset, 100, 80)) << c.top << ".." << c.bottom;
 }
 
 TEST(PageLogic, MarkersAndTheMakersName)

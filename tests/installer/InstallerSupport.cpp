@@ -24,21 +24,49 @@ const ShortcutPlace kShortcuts[5] = {
     {CSIDL_COMMON_STARTUP, "Installation Report Reminder"},
 };
 
-int RunProgram(const std::string& commandLine, const std::string& folder, unsigned timeoutMs)
+namespace {
+
+int Run(const std::string& commandLine, const std::string& folder, unsigned timeoutMs, HANDLE output,
+        const std::function<void()>& meanwhile = {})
 {
     STARTUPINFOA startup = {};
     startup.cb = sizeof(startup);
+    if (output) {
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = startup.hStdOutput = startup.hStdError = output;
+    }
     PROCESS_INFORMATION process = {};
     std::string line = commandLine;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, output ? TRUE : FALSE, 0, nullptr,
                         folder.empty() ? nullptr : folder.c_str(), &startup, &process))
         return -1;
     CloseHandle(process.hThread);
+    if (meanwhile)
+        meanwhile();
     DWORD code = static_cast<DWORD>(-1);
     if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0)
         GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hProcess);
     return static_cast<int>(code);
+}
+
+}  // namespace
+
+int RunProgram(const std::string& commandLine, const std::string& folder, unsigned timeoutMs)
+{
+    return Run(commandLine, folder, timeoutMs, nullptr);
+}
+
+int RunProgramDetached(const std::string& commandLine, unsigned timeoutMs, const std::function<void()>& meanwhile)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE null = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              OPEN_EXISTING, 0, nullptr);
+    if (null == INVALID_HANDLE_VALUE)
+        return -1;
+    const int code = Run(commandLine, "", timeoutMs, null, meanwhile);
+    CloseHandle(null);
+    return code;
 }
 
 int RunInstaller(const std::string& options)

@@ -4,6 +4,7 @@
 // the reminder task, version resources, and putting the prefix back as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ extern const char* const kTaskName;
 // code; -1 when it could not be started or did not end in time.
 int RunProgram(const std::string& commandLine, const std::string& folder = "",
                unsigned timeoutMs = 120000);
+// The same with its standard handles on NUL: for programs whose helpers outlive them
+// (Wine's installer service starts a desktop process that would keep the test's output
+// open, and ctest waiting for it).
+// `meanwhile` runs once the program has started (to answer its windows).
+int RunProgramDetached(const std::string& commandLine, unsigned timeoutMs = 120000,
+                       const std::function<void()>& meanwhile = {});
 // The installer built by the "installer" target, with /S and `options`.
 int RunInstaller(const std::string& options);
 // The installed uninstaller with /S and `options`, as a deployment tool starts it.

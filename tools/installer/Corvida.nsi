@@ -3,8 +3,10 @@
 ; (shortcuts and a scheduled task) and an uninstaller.
 ;
 ; Built by the CMake target "installer":
-;   makensis -DVERSION=x.y.z -DOUTFILE=... [-DCORVIDA_EXE=...] [-DTROVELLIB_DLL=...]
-;            [-DTROVEL_EXE=...] Corvida.nsi
+;   makensis -DVERSION=x.y.z -DOUTFILE=... -DSETUP_ITEMS=.../SetupItems.nsh
+;            [-DCORVIDA_EXE=...] [-DTROVELLIB_DLL=...] [-DTROVEL_EXE=...] Corvida.nsi
+; The files, shortcuts and names come from SetupItems.nsh, generated from the list that
+; the MSI set-up (Corvida.wxs) shares: tools/installer/SetupItems.cmake.
 ;
 ; Command line of the installer: see HELP_OPTIONS below (also shown by /?) and the README,
 ; "For site engineers". Uninstaller: /S silent, /REMOVEDATA also deletes the report.
@@ -92,20 +94,10 @@ SectionEnd
 !tempfile UNINSTALL_LAUNCHER_FILE
 !system 'makensis -V2 "-DUNINSTALL_LAUNCHER=${UNINSTALL_LAUNCHER_FILE}" "-DFULL_VERSION=${FULL_VERSION}" "${__FILEDIR__}/${__FILE__}"' = 0
 
-!define APP_NAME "Corvida"
-!define PUBLISHER "Velmora"
-; The program works with this absolute folder as well as relative paths: it is fixed.
-!define INSTALL_DIR "C:\Velmora\Corvida"
-!define STATE_KEY "SOFTWARE\Velmora\Corvida"
-!define VENDOR_KEY "SOFTWARE\Velmora"
+; The program works with INSTALL_DIR as an absolute folder as well as relative paths: it is fixed.
+!include "${SETUP_ITEMS}"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvida"
-!define TASK_NAME "Installation Report Reminder"
-!define SAMPLE_PRODUCT "Aldera 800"
-!define SAMPLE_PACKAGE "Workstation"
 
-!ifndef HELP_LINK
-  !define HELP_LINK "https://support.velmora.example/corvida"
-!endif
 ; Every install and uninstall appends what it did, refused and why (kept by the uninstaller).
 !define LOG_FOLDER "$APPDATA\Velmora"  ; all users: C:\ProgramData\Velmora
 !define LOG_FILE "${LOG_FOLDER}\Corvida-Setup.log"
@@ -118,9 +110,6 @@ SectionEnd
 !define EXIT_NOT_ADMIN 7
 !define EXIT_BAD_OPTION 8
 !define EXIT_BAD_PACKAGE 9
-
-; The report file as the report program's package names it.
-!define REPORT_FILE "Corvidadata.ini"
 
 ; The /? text, in pieces that each fit the framework's string length.
 !define HELP_OPTIONS "${APP_NAME} workstation set-up ${FULL_VERSION}$\r$\n$\r$\nOptions:$\r$\n  /S              silent: no pages, no message boxes;$\r$\n                  the exit code tells the outcome$\r$\n  /PRODUCT=model  device model; Corvida.ini must have a$\r$\n                  section of that name with a PackageName$\r$\n                  (default: the installed one, else$\r$\n                  Aldera 800)$\r$\n  /CONFIG=file    site configuration, installed as$\r$\n                  Corvida.ini$\r$\n  /PACKAGE=file   collector package, installed as$\r$\n                  Current\Package_<PackageName>.ini; it must$\r$\n                  collect the report Data\${REPORT_FILE}$\r$\n  /SUPPORTCERT=file$\r$\n                  support centre's certificate: archives$\r$\n                  are sealed for it$\r$\n  /FTPTLS=required$\r$\n                  FTP over TLS, never plain (or none)$\r$\n  /FTPTLSPIN=sha256$\r$\n                  pinned SHA-256 fingerprint of the FTP$\r$\n                  server's certificate$\r$\n  /?              this text$\r$\n"
@@ -666,7 +655,7 @@ Function .onInit
 
   ; An upgrade keeps the model already set up unless another one is given.
   ${If} $Product == ""
-    ReadRegStr $Product HKLM "${STATE_KEY}" "Product"
+    ReadRegStr $Product HKLM "${STATE_KEY}" "${VALUE_PRODUCT}"
   ${EndIf}
   ${If} $Product == ""
     StrCpy $Product "${SAMPLE_PRODUCT}"
@@ -722,15 +711,7 @@ Section "Corvida" SecProgram
   SetOutPath "$INSTDIR"
 
   DetailPrint "Programs"
-  !ifdef CORVIDA_EXE
-    File "/oname=Corvida.exe" "${CORVIDA_EXE}"
-  !endif
-  !ifdef TROVELLIB_DLL
-    File "/oname=TrovelLib.dll" "${TROVELLIB_DLL}"
-  !endif
-  !ifdef TROVEL_EXE
-    File "/oname=trovel.exe" "${TROVEL_EXE}"
-  !endif
+  !insertmacro SetupInstallPrograms
   !insertmacro Log "Programs installed in $INSTDIR (device model $Product)"
 
   ; The report (Data\) is the technician's work: nothing here writes into it.
@@ -768,14 +749,11 @@ Section "Corvida" SecProgram
   DetailPrint "Shortcuts"
   ; Shortcuts start the program in its own folder: $OUTDIR is their working directory.
   SetOutPath "$INSTDIR"
-  CreateShortcut "$DESKTOP\Corvida.lnk" "$INSTDIR\Corvida.exe" "" "$INSTDIR\Corvida.exe" 0 SW_SHOWNORMAL "" "Installation report"
-  CreateShortcut "$STARTMENU\Corvida.lnk" "$INSTDIR\Corvida.exe" "" "$INSTDIR\Corvida.exe" 0 SW_SHOWNORMAL "" "Installation report"
-  CreateShortcut "$SMPROGRAMS\Corvida.lnk" "$INSTDIR\Corvida.exe" "" "$INSTDIR\Corvida.exe" 0 SW_SHOWNORMAL "" "Installation report"
+  !insertmacro SetupCreateShortcuts
   StrCpy $5 "1"
   ClearErrors
   ; The reminders first retry a submission whose upload failed; without one they open the report.
-  CreateShortcut "$SMSTARTUP\Reminder Corvida.lnk" "$INSTDIR\Corvida.exe" "/resubmit" "$INSTDIR\Corvida.exe" 0 SW_SHOWNORMAL "" "Installation report reminder"
-  CreateShortcut "$SMSTARTUP\Installation Report Reminder.lnk" "$INSTDIR\Corvida.exe" "/resubmit" "$INSTDIR\Corvida.exe" 0 SW_SHOWNORMAL "" "Installation report reminder"
+  !insertmacro SetupCreateReminderShortcuts
   ${If} ${Errors}
     StrCpy $5 "0"
     !insertmacro Log "Shortcuts: the start-up reminders could not be created"
@@ -800,15 +778,15 @@ Section "Corvida" SecProgram
   ${EndIf}
 
   DetailPrint "Registry"
-  WriteRegStr HKLM "${STATE_KEY}" "Product" $Product
+  WriteRegStr HKLM "${STATE_KEY}" "${VALUE_PRODUCT}" $Product
   ; The flags say which reminders are in place.
-  WriteRegStr HKLM "${STATE_KEY}" "Reminder at Startup" $5
-  WriteRegStr HKLM "${STATE_KEY}" "Reminder by Scheduler" $6
+  WriteRegStr HKLM "${STATE_KEY}" "${VALUE_REMINDER_STARTUP}" $5
+  WriteRegStr HKLM "${STATE_KEY}" "${VALUE_REMINDER_SCHEDULER}" $6
   ; An upgrade keeps the bookkeeping of a program that has already been opened.
   ClearErrors
-  ReadRegStr $0 HKLM "${STATE_KEY}" "First Launch Flag"
+  ReadRegStr $0 HKLM "${STATE_KEY}" "${VALUE_FIRST_LAUNCH}"
   ${If} ${Errors}
-    WriteRegStr HKLM "${STATE_KEY}" "First Launch Flag" "1"
+    WriteRegStr HKLM "${STATE_KEY}" "${VALUE_FIRST_LAUNCH}" "1"
   ${EndIf}
 
   WriteUninstaller "$INSTDIR\${UNINSTALLER_CORE}"
@@ -847,28 +825,16 @@ Section "un.Corvida" SecUnProgram
   SetRegView 64
   SetShellVarContext all
 
-  Delete "$INSTDIR\Corvida.exe"
-  Delete "$INSTDIR\TrovelLib.dll"
-  Delete "$INSTDIR\trovel.exe"
+  !insertmacro SetupRemovePrograms
   !insertmacro Log "Programs removed from $INSTDIR"
-  Delete "$DESKTOP\Corvida.lnk"
-  Delete "$STARTMENU\Corvida.lnk"
-  Delete "$SMPROGRAMS\Corvida.lnk"
-  Delete "$SMSTARTUP\Reminder Corvida.lnk"
-  Delete "$SMSTARTUP\Installation Report Reminder.lnk"
+  !insertmacro SetupRemoveShortcuts
   ; Gone already after a submission: schtasks then fails, which is fine.
   nsExec::Exec '"$SYSDIR\schtasks.exe" /delete /tn "${TASK_NAME}" /f'
   Pop $0
   !insertmacro Log "Shortcuts removed; reminder task deleted (schtasks: $0, 1 when it was gone already)"
 
   ; What the installer put there and what the program and the collector write beside it.
-  Delete "$INSTDIR\Corvida.ini"
-  Delete "$INSTDIR\SupportCentre.crt"
-  Delete "$INSTDIR\Directory.ini"
-  Delete "$INSTDIR\TrovelLog.txt"
-  Delete "$INSTDIR\Log Corvida.txt"
-  RMDir /r "$INSTDIR\Current"
-  RMDir /r "$INSTDIR\Collection"
+  !insertmacro SetupRemoveWrittenFiles
   Delete "$INSTDIR\${UNINSTALLER_CORE}"
   ; The launcher that waits for this uninstaller is still running and cannot be deleted
   ; yet: the clean-up copy started at the end removes it once it has ended.
@@ -892,7 +858,7 @@ Section "-un.Folders"
     !insertmacro Log "Installation report kept in $INSTDIR\Data"
   ${EndIf}
   RMDir "$INSTDIR"
-  RMDir "C:\Velmora"
+  RMDir "${VENDOR_DIR}"
   ${If} ${FileExists} "$INSTDIR\Uninstall.exe"
   ${AndIf} $LauncherPid != ""
     ; A copy of this uninstaller waits for the launcher's end, then deletes it and the
@@ -920,7 +886,7 @@ Function un.onInit
     ${EndIf}
     Delete "$INSTDIR\Uninstall.exe"
     RMDir "$INSTDIR"
-    RMDir "C:\Velmora"
+    RMDir "${VENDOR_DIR}"
     Delete /REBOOTOK "$EXEPATH"
     SetErrorLevel 0
     Quit

@@ -485,6 +485,11 @@ bool Matches(const std::string& name, const std::string& pattern)
 
 }  // namespace
 
+std::vector<PackageFileEntry> PackageFileEntries(const std::string& package)
+{
+    return FileEntries(package);
+}
+
 bool CollectsReportFile(const PackageFileEntry& entry, const std::string& programFolder)
 {
     const std::string program = ToLower(WithoutTrailingBackslash(programFolder));

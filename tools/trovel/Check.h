@@ -36,6 +36,9 @@ bool HasDefinitions(const std::string& folder);
 struct PackageFileEntry {
     std::string fileNum, recursive, directory, fileFormat;
 };
+// The FILES entries of a package file, up to the first without a count (as the collector
+// reads them).
+std::vector<PackageFileEntry> PackageFileEntries(const std::string& package);
 // True when the entry gathers the report file Data\Corvidadata.ini of `programFolder`:
 // its Directory is that Data folder (written with %CURRENTDIR%, ".\" or the full path), or
 // the program folder itself when the entry is recursive, and its FileFormat takes the file.

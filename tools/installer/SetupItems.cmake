@@ -1,0 +1,51 @@
+# The one list of what the workstation set-up installs, names and removes. Both installers
+# are built from it: GenerateSetupItems.cmake writes it out as an NSIS include, a WiX
+# include and a C++ header for the MSI's custom actions. Change it here, never in those.
+
+# Names. Backslashes are doubled here and written single.
+set(SETUP_NAMES
+    "APP_NAME=Corvida"
+    "PUBLISHER=Velmora"
+    "VENDOR_DIR=C:\\Velmora"
+    "INSTALL_DIR=C:\\Velmora\\Corvida"
+    "VENDOR_KEY=SOFTWARE\\Velmora"
+    "STATE_KEY=SOFTWARE\\Velmora\\Corvida"
+    "VALUE_PRODUCT=Product"
+    "VALUE_REMINDER_STARTUP=Reminder at Startup"
+    "VALUE_REMINDER_SCHEDULER=Reminder by Scheduler"
+    "VALUE_FIRST_LAUNCH=First Launch Flag"
+    "TASK_NAME=Installation Report Reminder"
+    "TASK_DEFINITION=ReminderTask.xml"
+    "SAMPLE_CONFIG=Corvida.ini"
+    "SAMPLE_PRODUCT=Aldera 800"
+    "SAMPLE_PACKAGE=Workstation"
+    "REPORT_FILE=Corvidadata.ini"
+    "HELP_LINK=https://support.velmora.example/corvida")
+
+# Programs in the program folder: installed name | CMake target | installer define.
+set(SETUP_PROGRAMS
+    "Corvida.exe|Corvida|CORVIDA_EXE"
+    "TrovelLib.dll|TrovelLib|TROVELLIB_DLL"
+    "trovel.exe|trovel|TROVEL_EXE")
+
+# Shortcuts to Corvida.exe, all in the all-users folders, started in the program folder:
+# folder (NSIS name) | name without ".lnk" | arguments | description. The start-up ones
+# are the reminders.
+set(SETUP_SHORTCUTS
+    "DESKTOP|Corvida||Installation report"
+    "STARTMENU|Corvida||Installation report"
+    "SMPROGRAMS|Corvida||Installation report"
+    "SMSTARTUP|Reminder Corvida|/resubmit|Installation report reminder"
+    "SMSTARTUP|Installation Report Reminder|/resubmit|Installation report reminder")
+
+# Written into the program folder by the set-up, the program and the collector, and
+# removed by the uninstall (the report in Data\ only when asked to).
+set(SETUP_WRITTEN_FILES "Corvida.ini" "SupportCentre.crt" "Directory.ini" "TrovelLog.txt" "Log Corvida.txt")
+set(SETUP_WRITTEN_FOLDERS "Current" "Collection")
+
+# Site options: MSI public property | NSIS installer option | what it gives. One line per
+# option; the MSI passes every one of them to its site check.
+set(SETUP_OPTIONS
+    "PRODUCT|/PRODUCT=|device model: the site configuration needs a section of that name with a PackageName"
+    "CONFIG|/CONFIG=|site configuration file, installed as Corvida.ini"
+    "PACKAGE|/PACKAGE=|collector package file, installed as Current\\Package_<PackageName>.ini, which must collect the report")
