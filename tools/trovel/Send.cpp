@@ -83,6 +83,7 @@ SendOutcome SendArchive(const std::string& archive)
     if (target.empty())
         collector.Definitions().ReadProfile(config, "CONFIGURATION", "FTP Server", target);
     if (collector.UploadArchive(result) == 0)
-        return Outcome(1, "failed: " + Trim(result) + " (" + collector.m_strZipPath + " stays)");
+        return Outcome(1, "failed: " + (collector.m_strUploadCause.empty() ? "" : collector.m_strUploadCause + "; ") +
+                              Trim(result) + " (" + collector.m_strZipPath + " stays)");
     return Outcome(0, "sent: " + collector.m_strZipPath + " to " + Trim(target));
 }

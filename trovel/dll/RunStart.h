@@ -60,6 +60,8 @@ private:
 // The start of an unattended run with a run id: stamp and run id from the clock, the
 // folders found from .\Directory.ini as any process would find them, and the claim.
 // False when a run of the same minute holds the folder; `claimedFolder` is then empty.
+// When the archive of the run's name and minute already exists (a run of this minute
+// ended), the start waits for the next minute and takes its stamp and run id.
 bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, std::string& claimedFolder);
 
 // The status file as a host finds it before any run of its process: the definitions
