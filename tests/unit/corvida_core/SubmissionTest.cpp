@@ -181,9 +181,9 @@ TEST_F(Submission, RetryIsTheSubmitRunAndAFailedOneChangesNothing)
     } cases[] = {
         {"run refused", 0, {{3, ""}}, false},
         {"upload failed", 134501, {{0, "Running..."}, {1, "File Collection completed. FTP upload failed"}}, false},
-        {"sent", 134501, {{1, "File Collection complete."}}, true},
         // Would upload an archive without the report at every reminder: nothing is run.
         {"package without the report", 134501, {{1, "File Collection complete."}}, false, kLogsOnlyPackage},
+        {"sent", 134501, {{1, "File Collection complete."}}, true},
     };
     for (const auto& c : cases) {
         WriteFileBytes(".\\Current\\Package_Aldera.ini", c.package);
@@ -239,9 +239,9 @@ TEST_F(Submission, APackageWithoutTheReportIsToldAndNothingRuns)
 // task scheduler's tool must not be the one the clean-up starts.
 TEST_F(Submission, ReminderTaskDeletionStartsTheSystemsProgramOnly)
 {
+    CreateReminderTask();  // before the planting: the helper starts schtasks by its bare name
     const std::string planted = Staged::Path("schtasks.exe");
     ASSERT_TRUE(CopyFileA(kProbe.c_str(), planted.c_str(), FALSE));
-    CreateReminderTask();
 
     CCollector().DeleteReminderTask();
 
