@@ -674,7 +674,7 @@ TEST_F(TrovelRun, TheNextRunRemovesTheFolderOfAKilledRun)
     ASSERT_TRUE(FolderExists(folder)) << "the killed run could not clean up";
 
     ASSERT_NE(m_runSilent("d", "s", "-c \"Next\""), 0u);
-    EXPECT_FALSE(FolderExists(folder));
+    EXPECT_FALSE(FolderExists(folder)) << ReadFileBytes(Path("Current\\TrovelStatus.ini"));
     const std::string log = ReadFileBytes("TrovelLog.txt");
     EXPECT_NE(log.find("Removed the collection folder '"), std::string::npos) << log;
     EXPECT_NE(log.find("Killed_"), std::string::npos) << log;

@@ -221,6 +221,20 @@ TEST_F(StatusTest, WorkingRunOfAnEndedProcessReadsAsFailed)
 // A run killed, crashed or cut off by a power loss leaves its collection folder; the next
 // run removes it on the status file's word that its process has ended. A live run's
 // folder, and anything outside the local directory, is never touched.
+TEST_F(StatusTest, ARunNotesItsCollectionFolderInItsSlot)
+{
+    FillSlots({"080000"});
+    SetIni("TrovelStatus.ini", "StatusTrovel", "0)FOLDER", "stale");
+    CTrovelCollector run(defs);
+    run.m_strRunId = "093015";
+    ASSERT_EQ(run.CreateStatusEntry(), 1);
+    EXPECT_EQ(Slot(run.m_nStatusSlot, "FOLDER"), "");
+    run.m_strCollectDir = Path("Collect\\WS_2030_05_14_09_30");
+    run.RecordCollectionFolder();
+    EXPECT_EQ(Slot(run.m_nStatusSlot, "FOLDER"), run.m_strCollectDir);
+    EXPECT_EQ(Slot(0, "FOLDER"), "stale") << "another run's slot is not touched";
+}
+
 TEST_F(StatusTest, CollectionFoldersOfEndedRunsAreRemovedByTheNextRun)
 {
     const std::string ended = OwnerOfAnEndedProcess();

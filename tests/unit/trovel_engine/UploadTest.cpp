@@ -29,7 +29,7 @@ struct UploadCase {
     int archiveBytes = 2 * 1024 * 1024;
     unsigned stallMs = 5000;      // no progress for this long fails the upload
     bool partialRemoved = false;  // a failed store leaves nothing in `storedIn`
-    std::string cause;            // the line logged before the error text ("": none)
+    std::string cause = "";       // the line logged before the error text ("": none)
 };
 
 class UploadTest : public ::testing::TestWithParam<UploadCase> {};
