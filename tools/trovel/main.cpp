@@ -236,6 +236,19 @@ int Check()
     return CheckExitCode(results);
 }
 
+int CheckPackage(const TrovelCommand& command)
+{
+    const std::string folder = command.programFolder.empty() ? CurrentFolder() : command.programFolder;
+    const std::string problem = ReportPackageProblem(command.package, folder);
+    if (!problem.empty()) {
+        std::printf("%s\n", problem.c_str());
+        return 1;
+    }
+    std::printf("The collector package %s collects the report (Data\\Corvidadata.ini) of %s.\n",
+                command.package.c_str(), folder.c_str());
+    return 0;
+}
+
 int Send(const TrovelCommand& command)
 {
     const SendOutcome outcome = SendArchive(command.archive);
@@ -271,6 +284,8 @@ int main(int argc, char** argv)
         return Status(command);
     case TrovelCommand::Kind::Send:
         return Send(command);
+    case TrovelCommand::Kind::CheckPackage:
+        return CheckPackage(command);
     }
     return 2;
 }
