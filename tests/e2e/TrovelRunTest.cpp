@@ -437,8 +437,15 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
     // The refusal holds within the first start's minute. When the clock turns to the next
     // minute between the starts the attempt proves nothing: all runs are let end and the
     // check is made once more.
+    // An archive of the same name and minute refuses a start too (it would be replaced):
+    // the archives of earlier runs are moved out of the way before each start here.
+    const auto removeArchives = [&] {
+        for (const std::string& name : List(LocalDir(), "WS-0042_*.zip"))
+            DeleteFileA((LocalDir() + "\\" + name).c_str());
+    };
     bool checked = false;
     for (int attempt = 0; attempt < 2 && !checked; ++attempt) {
+        removeArchives();
         const DWORD first = m_run("first", "s");
         ASSERT_NE(first, 0u);
         ASSERT_TRUE(WaitFor(
@@ -468,6 +475,7 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
     }
     EXPECT_TRUE(checked);
     // Once the first run has ended its folder is gone and a start is not refused.
+    removeArchives();
     EXPECT_NE(m_runSilent("third", "s", ""), 0u);
 }
 

@@ -53,7 +53,8 @@ void RunClaims::Release(const std::string& runFolder)
     m_held.erase(held);
 }
 
-bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, std::string& claimedFolder)
+bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, std::string& claimedFolder,
+                bool waitForFreeMinute)
 {
     claimedFolder.clear();
     CTrovelDefinitions defs;
@@ -78,8 +79,8 @@ bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, 
         folders = CollectionFolders(localDir, machineId, customer, run.stamp);
         if (localDir.empty() || GetFileAttributesA((folders.runFolder + ".zip").c_str()) == INVALID_FILE_ATTRIBUTES)
             break;
-        if (waited == kMinuteWaitSeconds)
-            return false;  // the clock stands still: refused as a run of this minute
+        if (!waitForFreeMinute || waited == kMinuteWaitSeconds)
+            return false;  // refused as a run of this minute
         TrovelPause(1000);
     }
     run.unattended = true;

@@ -169,6 +169,7 @@ TEST(ClaimStart, SameMinuteIsRefusedWhileAnyHolderRunsOrTheFolderExists)
         // A run of the same customer ended earlier in this minute and left its archive: the
         // next start waits for the next minute rather than take (and replace) that name.
         WriteFileBytes(dir / "Collect\\ACME_2030_05_14_09_31.zip", "the first run's archive");
+        EXPECT_FALSE(ClaimStart(otherProcess, "-c \"ACME\"", run, claimed, false)) << "a start that may not wait";
         SetClock([&now] { return now += 15; });  // 09:31:45 at the first look, then 09:32:00
         ASSERT_TRUE(ClaimStart(otherProcess, "-c \"ACME\"", run, claimed));
         EXPECT_EQ(claimed, dir / "Collect\\ACME_2030_05_14_09_32");
