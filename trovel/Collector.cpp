@@ -84,6 +84,8 @@ int CTrovelCollector::Run(std::string description, std::string subject, std::str
     }
 
     PlanPaths();
+    RemoveDeadRunFolders();
+    RecordCollectionFolder();
     PrepareLocalDirectory();
     // Without the description or a whole archive there is nothing worth sending.
     if (WriteDescription(description, subject)) {

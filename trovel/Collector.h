@@ -91,6 +91,12 @@ public:
     // (also a WORKING run whose process has ended), 3 no entry; `text` gets the description.
     static int LookupStatus(DWORD runId, std::string& text);
     int m_nStatusSlot = 0;  // -1 for a run without a run id (its status has its own section)
+    // Notes the run's collection folder in its status entry, so that a later run can
+    // remove it should this run's process end before the run does.
+    void RecordCollectionFolder();
+    // Removes the collection folders (in the local directory) that the status file notes
+    // for runs whose process has ended, each logged by name; a live run's stays.
+    void RemoveDeadRunFolders();
 
     // ----- collection engine (PathVariables.cpp, Gather.cpp, RegistryCapture.cpp,
     //       Description.cpp, Archive.cpp, Upload.cpp) -----
@@ -157,6 +163,7 @@ public:
     // FTP upload of the archive: 1 stored, 0 failed (`result` then holds the error text).
     // It sends m_strUploadPath under m_strUploadName when SealArchive set them, else the zip.
     int UploadArchive(std::string& result);
+    std::string m_strUploadCause;  // why the store failed (the server's reply or the local cause)
 
     // Sealing for the support centre (Seal.cpp). With a "Support Certificate" configured,
     // seals m_strZipPath into m_strZipPath + ".p7m" and names that file for the upload;

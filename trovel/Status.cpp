@@ -388,6 +388,8 @@ bool CTrovelCollector::BookStatusEntry()
         WriteKey(file, kStatusSection, SlotKey(slot, "STATUS"), "WORKING");
         WriteKey(file, kStatusSection, SlotKey(slot, "DESCRIPTION"), "");
         WriteKey(file, kStatusSection, SlotKey(slot, "OWNER"), OwnerText());
+        // A reused slot forgets the folder of its former run (noted again once planned).
+        WritePrivateProfileStringA(kStatusSection, SlotKey(slot, "FOLDER").c_str(), nullptr, file.c_str());
     }
     return true;
 }
@@ -448,3 +450,78 @@ std::string CTrovelDefinitions::MakeStamp(std::string& timeText)
     timeText = hours + "_" + minutes + "_" + seconds;
     return "20" + year + "_" + month + "_" + day + "_" + hours + "_" + minutes;
 }
+
+// ----- collection folders of runs whose process ended -----
+
+namespace {
+
+// The full path of `path` in lower case without a trailing backslash, for comparing.
+std::string FolderKey(const std::string& path)
+{
+    char full[MAX_PATH * 2] = "";
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    std::string key = ToLower(length > 0 && length < sizeof full ? std::string(full, length) : path);
+    while (key.size() > 3 && key.back() == '\\')
+        key.pop_back();
+    return key;
+}
+
+// True when `folder` is a folder directly in `localDir`: only such a folder may be removed
+// on the word of the status file, whatever the file says.
+bool IsCollectionFolderOf(const std::string& folder, const std::string& localDir)
+{
+    const std::string key = FolderKey(folder);
+    const size_t cut = key.find_last_of('\\');
+    if (localDir.empty() || cut == std::string::npos || folder.find('/') != std::string::npos)
+        return false;
+    const std::string name = key.substr(cut + 1);
+    return !name.empty() && name != "." && name != ".." && key.substr(0, cut) == FolderKey(localDir);
+}
+
+}  // namespace
+
+void CTrovelCollector::RecordCollectionFolder()
+{
+    const std::string& file = m_defs.m_strStatusFile;
+    StatusFileLock lock(file);
+    if (m_strRunId.empty()) {
+        WriteKey(file, kUnnumberedSection, "OWNER", OwnerText());
+        WriteKey(file, kUnnumberedSection, "FOLDER", m_strCollectDir);
+    } else if (m_bSlotBooked && ReadKey(file, kStatusSection, SlotKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
+        WriteKey(file, kStatusSection, SlotKey(m_nStatusSlot, "FOLDER"), m_strCollectDir);
+    }
+}
+
+void CTrovelCollector::RemoveDeadRunFolders()
+{
+    const std::string& file = m_defs.m_strStatusFile;
+    if (file.empty() || !FileExists(file))
+        return;
+    struct Entry {
+        std::string section, folderKey, ownerKey, run;
+    };
+    std::vector<Entry> entries{{kUnnumberedSection, "FOLDER", "OWNER", "without a run id"}};
+    StatusFileLock lock(file);
+    for (int n = 0;; ++n) {
+        const std::string id = ReadKey(file, kStatusSection, SlotKey(n, "ID"), 8);
+        if (id.empty())
+            break;
+        entries.push_back({kStatusSection, SlotKey(n, "FOLDER"), SlotKey(n, "OWNER"), id});
+    }
+    for (const Entry& entry : entries) {
+        const std::string folder = ReadKey(file, entry.section.c_str(), entry.folderKey, MAX_PATH * 2);
+        // Only a folder whose run's process has ended: a live run's is never touched.
+        if (folder.empty() || !OwnerEnded(ReadKey(file, entry.section.c_str(), entry.ownerKey, 64)))
+            continue;
+        if (FolderExists(folder) && IsCollectionFolderOf(folder, m_strLocalDir)) {
+            const bool removed = DeleteFolder(folder, false);
+            m_defs.WriteLog(std::string(removed ? "Removed" : "Could not remove") + " the collection folder '" + folder +
+                                "' of run " + entry.run + ", whose process ended before the run did",
+                            removed);
+            if (!removed)
+                continue;
+        }
+        WriteKey(file, entry.section.c_str(), entry.folderKey, "");
+    }
+}
+

@@ -7,9 +7,11 @@
 #include "Identification.h"
 #include "Pause.h"
 #include "Registry.h"
+#include "ReportPackage.h"
 #include "ReportStore.h"
 #include "Shortcut.h"
 #include "StateRegistry.h"
+#include "SystemPaths.h"
 #include "Text.h"
 #include "ToolConfig.h"
 #include "ZipDirectory.h"
@@ -67,7 +69,40 @@ std::string OnlyArchiveIn(const std::string& folder)
     return found;
 }
 
+const char kReportNotSent[] = " The installation report has not been sent.\n ";
+const char kClosing[] = "\n\n The Corvida will now be closed.";
+
 }  // namespace
+
+bool SubmissionHasOwnMessage(int code)
+{
+    return code == SubmissionReportNotCollected || code == SubmissionReportNotInArchive;
+}
+
+std::string ReportNotCollectedMessage(const std::string& device)
+{
+    const std::string config = std::string(kCurrentFolder) + "Current_Trovel.ini";
+    char folder[MAX_PATH] = "";
+    GetCurrentDirectoryA(MAX_PATH, folder);
+    std::string names, problem;
+    for (int n = 0;; ++n) {
+        char name[120] = "";
+        GetPrivateProfileStringA("SELECT PACKAGE", Format("%d)Name", n).c_str(), "", name, sizeof name, config.c_str());
+        if (name[0] == '\0')
+            break;
+        std::string package = name;
+        package = package.substr(package.find_last_of('\\') + 1);
+        problem = ReportPackageProblem(std::string(kCurrentFolder) + "Current_Package_" + package + ".ini", folder);
+        if (problem.empty())
+            return std::string();  // one package that carries the report is enough
+        names += (names.empty() ? "'" : ", '") + package + "'";
+    }
+    if (names.empty())
+        problem = "No collector package is configured for it in Corvida.ini (PackageName).";
+    return kReportNotSent + std::string("The collector package ") + (names.empty() ? "''" : names) +
+           " of the device '" + device + "' does not collect the report, so nothing was uploaded.\n " + problem +
+           "\n Please tell your site engineer. The report stays on this workstation." + kClosing;
+}
 
 std::string LocalTargetOf(const std::string& statusText)
 {
@@ -200,6 +235,13 @@ int CCollector::SubmitReport(std::string& result, int runMode)
         WriteStateValue("Data Submission Date", TodayDateText());
     DeleteFolder(kCollectionFolder, true);
     PrepareCollectorConfiguration();
+    // A run whose package leaves the report out would upload an archive without it on
+    // every try: nothing is run.
+    const std::string refusal = ReportNotCollectedMessage(GetProductType());
+    if (!refusal.empty()) {
+        result = refusal;
+        return SubmissionReportNotCollected;
+    }
     return RunCollection(result);
 }
 
@@ -241,10 +283,17 @@ int CCollector::RunCollection(std::string& result)
             std::string archive = LocalTargetOf(result);
             if (archive.empty() || !FileExists(archive))
                 archive = OnlyArchiveIn(kCollectionFolder);
-            if (result.find("failed") != std::string::npos || !ArchiveHoldsReport(archive, kReportFile))
-                status = 2;
-            else
+            if (result.find("failed") != std::string::npos) {
+                status = SubmissionFailed;
+            } else if (!ArchiveHoldsReport(archive, kReportFile)) {
+                status = SubmissionReportNotInArchive;
+                result = kReportNotSent + std::string("The collection was made without the report "
+                                                      "(Data\\Corvidadata.ini could not be read into it). The report "
+                                                      "stays on this workstation.") +
+                         kClosing;
+            } else {
                 CompleteSubmission();
+            }
         }
         break;
     }
@@ -296,7 +345,9 @@ int CCollector::RemoveInstallation()
 
 int CCollector::DeleteReminderTask()
 {
-    ShellOpen("schtasks", Format(" /delete  /TN   %c%s%c /F", '"', kReminderTaskName, '"'));
+    // By full path: the program folder is the current folder, where a "schtasks.exe"
+    // would otherwise be found first.
+    ShellOpen(SystemProgramPath("schtasks.exe"), Format(" /delete  /TN   %c%s%c /F", '"', kReminderTaskName, '"'));
     return 1;
 }
 

@@ -11,8 +11,19 @@ enum SubmissionCode {
     SubmissionSent = 1,
     SubmissionFailed = 2,
     SubmissionRunNotFound = 3,
+    SubmissionReportNotCollected = 4,  // nothing run: the package would not carry the report
+    SubmissionReportNotInArchive = 5,  // the run ended but its archive lacks the report
     SubmissionBackupAdvised = 6,
 };
+
+// Outcomes whose result text is what Submit shows: the connection failure text would not
+// be true for them.
+bool SubmissionHasOwnMessage(int code);
+
+// Empty when the packages of the collector configuration written for this submission
+// (.\Current\Current_Trovel.ini and its current package files) collect the report of
+// the current folder; otherwise the message naming the device and the package.
+std::string ReportNotCollectedMessage(const std::string& device);
 
 // Options text for the library: ` -p "device"  -c "serial"`, or ` -p "device" ` without
 // a serial number. Every "user^" is removed from the serial number first.

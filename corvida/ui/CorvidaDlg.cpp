@@ -300,6 +300,9 @@ void CCorvidaDlg::OnSubmit()
     }
     if (code == SubmissionSent) {
         MessageBoxA(m_hWnd, kSentMessage, "Notification", MB_OK | MB_ICONINFORMATION);
+    } else if (SubmissionHasOwnMessage(code)) {
+        MessageBoxA(m_hWnd, message.c_str(), "Error", MB_OK | MB_ICONERROR);
+        ShowPage(PageCustomer, IDC_CUSTOMER_NAME, true);
     } else {
         MessageBoxA(m_hWnd, kFailedMessage, "Error", MB_OK | MB_ICONERROR);
         ShowPage(PageCustomer, IDC_CUSTOMER_NAME, true);

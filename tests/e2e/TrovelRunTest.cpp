@@ -524,8 +524,15 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
     // The refusal holds within the first start's minute. When the clock turns to the next
     // minute between the starts the attempt proves nothing: all runs are let end and the
     // check is made once more.
+    // An archive of the same name and minute refuses a start too (it would be replaced):
+    // the archives of earlier runs are moved out of the way before each start here.
+    const auto removeArchives = [&] {
+        for (const std::string& name : List(LocalDir(), "WS-0042_*.zip"))
+            DeleteFileA((LocalDir() + "\\" + name).c_str());
+    };
     bool checked = false;
     for (int attempt = 0; attempt < 2 && !checked; ++attempt) {
+        removeArchives();
         const DWORD first = m_run("first", "s");
         ASSERT_NE(first, 0u);
         ASSERT_TRUE(WaitFor(
@@ -555,6 +562,7 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
     }
     EXPECT_TRUE(checked);
     // Once the first run has ended its folder is gone and a start is not refused.
+    removeArchives();
     EXPECT_NE(m_runSilent("third", "s", ""), 0u);
 }
 
@@ -594,10 +602,13 @@ TEST_F(TrovelRun, CommandLineHostRunsFollowsAndReportsTheOutcome)
         const char* customer;
         int exitCode;
         const char* summary;
+        const char* cause = "";  // printed before the summary: why the upload failed
     } cases[] = {
         {"127.0.0.35", FtpServer::Mode::Normal, "CLI Shop A", 0,
          "summary: [COMPLETE] File Collection completed successfully:"},
         {"127.0.0.36", FtpServer::Mode::ServerDown, "CLI Shop B", 1, "summary: [COMPLETE] File Collection failed!"},
+        {"127.0.0.45", FtpServer::Mode::QuotaExceeded, "CLI Shop C", 1, "summary: [COMPLETE] File Collection failed!",
+         "FTP upload failed: the server answered \"552 Quota exceeded.\"\r\n"},
     };
     bool prepared = false;
     for (const auto& c : cases) {
@@ -618,6 +629,11 @@ TEST_F(TrovelRun, CommandLineHostRunsFollowsAndReportsTheOutcome)
         // Status changes as they happen: the booked entry stays for 2 s before the first step.
         EXPECT_EQ(output.rfind("[WORKING] (entry booked)\r\n", 0), 0u) << output;
         EXPECT_NE(output.find(c.summary), std::string::npos) << output;
+        if (*c.cause) {
+            const size_t cause = output.find(c.cause);
+            EXPECT_NE(cause, std::string::npos) << output;
+            EXPECT_LT(cause, output.find(c.summary)) << output;
+        }
 
         // Another process finds the run in the status file by the id the run printed.
         const size_t at = output.find("run id: ");
@@ -627,7 +643,7 @@ TEST_F(TrovelRun, CommandLineHostRunsFollowsAndReportsTheOutcome)
         EXPECT_EQ(RunWindowsProgram(trovel + " status " + runId, m_dir->Path(), status), c.exitCode) << status;
         EXPECT_EQ(status.rfind(std::string(c.summary).substr(9), 0), 0u) << status;
     }
-    EXPECT_EQ(List(LocalDir(), "CLI_Shop_*.zip").size(), 2u);
+    EXPECT_EQ(List(LocalDir(), "CLI_Shop_*.zip").size(), 3u);
 }
 
 // The slots of the status file as "ID STATUS DESCRIPTION" lines, up to the first empty ID.
@@ -727,6 +743,36 @@ TEST_F(TrovelRun, RunOfAKilledProcessReadsAsFailed)
     EXPECT_EQ(RunWindowsProgram(trovel + " status " + slots[0].substr(0, 6), m_dir->Path(), status), 1) << status;
     // The file itself still reads by its keys: the slot is WORKING, its owner gone.
     EXPECT_EQ(StoredStatus(runId), "WORKING");
+}
+
+// A run killed while its collection folder holds the gathered copies leaves the folder;
+// the next run removes it and says so in the log.
+TEST_F(TrovelRun, TheNextRunRemovesTheFolderOfAKilledRun)
+{
+    PrepareWorkstation("127.0.0.39\\incoming");  // nothing listens: runs end quickly
+    const std::string trovel = std::string("\"") + TROVEL_EXE_PATH + "\"";
+    StartedProgram victim = StartWindowsProgram(trovel + " run -c \"Killed\"", m_dir->Path());
+    ASSERT_TRUE(victim.started);
+    std::string folder;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            for (const std::string& name : List(LocalDir(), "Killed_*"))
+                if (FolderExists(LocalDir() + "\\" + name))
+                    folder = LocalDir() + "\\" + name;
+            return !folder.empty();
+        },
+        20000));
+    TerminateProcess(victim.process.hProcess, 9);
+    std::string output;
+    Finish(victim, output);
+    ASSERT_FALSE(folder.empty()) << output;
+    ASSERT_TRUE(FolderExists(folder)) << "the killed run could not clean up";
+
+    ASSERT_NE(m_runSilent("d", "s", "-c \"Next\""), 0u);
+    EXPECT_FALSE(FolderExists(folder)) << ReadFileBytes(Path("Current\\TrovelStatus.ini"));
+    const std::string log = ReadFileBytes("TrovelLog.txt");
+    EXPECT_NE(log.find("Removed the collection folder '"), std::string::npos) << log;
+    EXPECT_NE(log.find("Killed_"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@ using InstallerTest = WorkstationSetUpTest;
 TEST_F(InstallerTest, SilentInstallCreatesEveryItemAndSilentUninstallRemovesThem)
 {
     const bool vendorKeyBefore = KeyExists("SOFTWARE\\Velmora");
+    const size_t logBefore = ReadFileBytes(kSetUpLog).size();
     ASSERT_EQ(0, RunInstaller(""));
 
     struct Value { const char* name; const char* expected; };
@@ -58,7 +59,22 @@ TEST_F(InstallerTest, SilentInstallCreatesEveryItemAndSilentUninstallRemovesThem
     EXPECT_EQ(ReadFileBytes(SourcePath(kSampleConfig)), ReadFileBytes(Installed("Corvida.ini")));
     EXPECT_EQ(ReadFileBytes(SourcePath(kSamplePackage)),
               ReadFileBytes(Installed("Current\\Package_Workstation.ini")));
-    EXPECT_FALSE(PathExists(Installed("Data"))) << "the program creates the report folder itself";
+    // The folders and working files the programs write exist, so that standard users, who
+    // may not add anything beside the programs, can write them; no report is made.
+    EXPECT_TRUE(PathExists(Installed("Data")));
+    EXPECT_FALSE(PathExists(Installed("Data\\Corvidadata.ini")));
+    for (const char* written : {"Collection", "Directory.ini", "TrovelLog.txt", "Log Corvida.txt"})
+        EXPECT_TRUE(PathExists(Installed(written))) << written;
+    // The permissions are set by the system's icacls, by its full path (Wine's icacls
+    // accepts the commands and sets nothing: the log is what can be seen here).
+    const std::string setUpLog = LogSince(logBefore);
+    for (const char* set : {"Permissions of C:\\Velmora\\Corvida: /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F "
+                            "*S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX (icacls: 0)",
+                            "Permissions of C:\\Velmora\\Corvida\\Data: /grant *S-1-5-32-545:(OI)(CI)(IO)M "
+                            "*S-1-5-32-545:(WD,AD,WEA,WA) (icacls: 0)",
+                            "Permissions of C:\\Velmora\\Corvida\\TrovelLog.txt: /grant *S-1-5-32-545:(WD,AD,WEA,WA) "
+                            "(icacls: 0)"})
+        EXPECT_NE(std::string::npos, setUpLog.find(set)) << set << "\n" << setUpLog;
 
     // Every program that was built is installed, byte for byte.
     for (const BuiltProgram& program : BuiltPrograms()) {

@@ -19,6 +19,7 @@ const char* ModeName(FtpServer::Mode mode)
     case FtpServer::Mode::StallMidTransfer: return "stall";
     case FtpServer::Mode::SlowLink: return "slow";
     case FtpServer::Mode::TruncateStored: return "truncate";
+    case FtpServer::Mode::QuotaExceeded: return "quota";
     case FtpServer::Mode::Normal: break;
     }
     return "normal";

@@ -25,6 +25,7 @@ public:
         StallMidTransfer, // an upload's data stops being read after 64 KiB, connections kept
         SlowLink,         // uploads are read at 80 kB/s through a small window
         TruncateStored,   // an upload is confirmed, but only its first half is kept
+        QuotaExceeded,    // an upload's data is read, then answered "552 Quota exceeded."
     };
 
     // `folders` use "/" between levels ("incoming/reports").

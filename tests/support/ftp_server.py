@@ -18,6 +18,7 @@ Modes:
   stall    an upload's data stops being read after 64 KiB; both connections stay open
   slow     uploads are read at 80 kB/s through a small receive buffer (a slow live link)
   truncate an upload is confirmed (226) but only its first half is kept
+  quota    an upload's data is read, then its completion is answered "552 Quota exceeded."
 """
 import argparse
 import os
@@ -35,7 +36,7 @@ def parse_args():
     parser.add_argument("--address", required=True)
     parser.add_argument("--port", type=int, default=21)
     parser.add_argument("--root", required=True)
-    parser.add_argument("--mode", default="normal", choices=["normal", "missing", "refuse", "down", "drop", "stall", "slow", "truncate"])
+    parser.add_argument("--mode", default="normal", choices=["normal", "missing", "refuse", "down", "drop", "stall", "slow", "truncate", "quota"])
     parser.add_argument("--folders", default="")
     parser.add_argument("--pid-file", default="")
     parser.add_argument("--lifetime", type=int, default=120)
@@ -87,6 +88,11 @@ def make_handler(mode, root):
             if mode == "truncate":
                 with open(file, "r+b") as f:
                     f.truncate(os.path.getsize(file) // 2)
+
+        def respond(self, resp, *args, **kwargs):
+            if mode == "quota" and resp.startswith("226"):
+                resp = "552 Quota exceeded."
+            return FTPHandler.respond(self, resp, *args, **kwargs)
 
     Handler.authorizer = authorizer
     Handler.auth_failed_timeout = 0.05  # answer a refused login at once

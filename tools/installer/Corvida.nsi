@@ -349,70 +349,26 @@ FunctionEnd
 !insertmacro DEFINE_FIND_UNKNOWN_OPTION "un."
 
 ; $R8 in: a collector package file. $R9 out: empty when it collects files and among them
-; the report Data\Corvidadata.ini of $INSTDIR, otherwise the reason. The same rule as
-; `trovel check`: the entry's folder is Data below the program folder (written with
-; %CURRENTDIR%, .\ or in full), or the program folder itself with Recursive, and its
-; FileFormat takes the file ("*.*" always, another pattern with a Filenum of 1 or more).
+; the report Data\Corvidadata.ini of $INSTDIR, otherwise the reason. The one rule that
+; `trovel check`, Submit and the retry apply too: asked of the trovel.exe being installed
+; (`trovel check-package`), run from the installer's temporary folder.
 Function CheckPackageFile
   Push $0
   Push $1
-  Push $2
-  Push $3
-  Push $4
-  Push $5
   StrCpy $R9 ""
-  StrCpy $0 0      ; entry
-  StrCpy $5 0      ; 1 once an entry takes the report
-  ${Do}
-    ReadINIStr $1 $R8 "FILES" "$0)Filenum"
-    ${If} $1 == ""
-      ${Break}
+  !ifdef TROVEL_EXE & TROVELLIB_DLL
+    nsExec::ExecToStack '"$PLUGINSDIR\trovel.exe" check-package "$R8" "$INSTDIR"'
+    Pop $0
+    Pop $1
+    ${TrimNewLines} $1 $1
+    ${If} $0 == "1"
+      StrCpy $R9 $1
+    ${ElseIf} $0 != "0"
+      StrCpy $R9 "The collector package $R8 could not be checked (trovel: $0 $1)."
     ${EndIf}
-    ReadINIStr $2 $R8 "FILES" "$0)Directory"
-    ReadINIStr $3 $R8 "FILES" "$0)FileFormat"
-    ReadINIStr $4 $R8 "FILES" "$0)Recursive"
-    IntOp $0 $0 + 1
-    ${WordReplace} $2 "%CURRENTDIR%" $INSTDIR "+" $2
-    StrCpy $R7 $2 2
-    ${If} $R7 == ".\"
-      StrCpy $2 $2 "" 1
-      StrCpy $2 "$INSTDIR$2"
-    ${ElseIf} $2 == "."
-      StrCpy $2 $INSTDIR
-    ${EndIf}
-    ${Do}
-      StrCpy $R7 $2 1 -1
-      ${If} $R7 != "\"
-        ${Break}
-      ${EndIf}
-      StrCpy $2 $2 -1
-    ${Loop}
-    ${If} $3 == "*.*"
-      StrCpy $R7 1
-    ${ElseIf} $1 < 1
-      StrCpy $R7 0
-    ${Else}
-      System::Call 'shlwapi::PathMatchSpecW(w "${REPORT_FILE}", w r3) i .R7'
-    ${EndIf}
-    ${If} $R7 <> 0
-      ${If} $2 == "$INSTDIR\Data"
-        StrCpy $5 1
-      ${ElseIf} $2 == $INSTDIR
-      ${AndIf} $4 <> 0
-        StrCpy $5 1
-      ${EndIf}
-    ${EndIf}
-  ${Loop}
-  ${If} $0 == 0
-    StrCpy $R9 "The collector package $R8 has no FILES entries: a submission would send nothing."
-  ${ElseIf} $5 == 0
-    StrCpy $R9 "The collector package $R8 does not collect the report (Data\${REPORT_FILE}): \
-      a submission would send no report."
-  ${EndIf}
-  Pop $5
-  Pop $4
-  Pop $3
-  Pop $2
+  !else
+    StrCpy $R9 "The collector package $R8 could not be checked: this set-up was built without trovel.exe."
+  !endif
   Pop $1
   Pop $0
 FunctionEnd
@@ -496,6 +452,63 @@ Function ResolveSiteValues
   ${If} $R9 != ""
     StrCpy $R6 ${EXIT_BAD_PACKAGE}
   ${EndIf}
+FunctionEnd
+
+; The program folder is also the programs' working folder, where programs and libraries
+; named without a folder are looked for first: standard users may run the programs and
+; write what they write, but may not replace or add a program or library there. The
+; folder keeps only its own entries: SYSTEM and Administrators full control, Users read
+; and run. Users may add and change files inside Data, Collection and Current (the
+; report, the collections, the collector's definitions and status) but not remove those
+; folders, and may write, not remove, the three working files beside the programs. The
+; built-in accounts go by their SIDs (any language of Windows): S-1-5-18 SYSTEM,
+; S-1-5-32-544 Administrators, S-1-5-32-545 Users. Failures are logged; the set-up goes on.
+!define USERS_SID "*S-1-5-32-545"
+!define WRITE_NO_DELETE "(WD,AD,WEA,WA)"
+!macro Icacls TARGET ARGS
+  nsExec::ExecToStack '"$SYSDIR\icacls.exe" "${TARGET}" ${ARGS} /Q'
+  Pop $0
+  Pop $1
+  !insertmacro Log "Permissions of ${TARGET}: ${ARGS} (icacls: $0)"
+  ${If} $0 != "0"
+    StrCpy $2 "1"
+  ${EndIf}
+!macroend
+Function SecureProgramFolder
+  Push $0
+  Push $1
+  Push $2
+  DetailPrint "Permissions of the program folder"
+  StrCpy $2 "0"
+  CreateDirectory "$INSTDIR\Data"
+  CreateDirectory "$INSTDIR\Collection"
+  ${IfNot} ${FileExists} "$INSTDIR\Directory.ini"
+    ; What the report program writes before every submission.
+    FileOpen $0 "$INSTDIR\Directory.ini" w
+    FileWrite $0 "$\r$\n$\r$\n [DIRECTORY]  $\r$\n$\r$\n Path Directory= .\ $\r$\n"
+    FileClose $0
+  ${EndIf}
+  ${IfNot} ${FileExists} "$INSTDIR\TrovelLog.txt"
+    FileOpen $0 "$INSTDIR\TrovelLog.txt" w
+    FileClose $0
+  ${EndIf}
+  ${IfNot} ${FileExists} "$INSTDIR\Log Corvida.txt"
+    FileOpen $0 "$INSTDIR\Log Corvida.txt" w
+    FileClose $0
+  ${EndIf}
+  !insertmacro Icacls "$INSTDIR" "/inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F ${USERS_SID}:(OI)(CI)RX"
+  !insertmacro Icacls "$INSTDIR\Data" "/grant ${USERS_SID}:(OI)(CI)(IO)M ${USERS_SID}:${WRITE_NO_DELETE}"
+  !insertmacro Icacls "$INSTDIR\Collection" "/grant ${USERS_SID}:(OI)(CI)(IO)M ${USERS_SID}:${WRITE_NO_DELETE}"
+  !insertmacro Icacls "$INSTDIR\Current" "/grant ${USERS_SID}:(OI)(CI)(IO)M ${USERS_SID}:${WRITE_NO_DELETE}"
+  !insertmacro Icacls "$INSTDIR\Directory.ini" "/grant ${USERS_SID}:${WRITE_NO_DELETE}"
+  !insertmacro Icacls "$INSTDIR\TrovelLog.txt" "/grant ${USERS_SID}:${WRITE_NO_DELETE}"
+  !insertmacro Icacls "$INSTDIR\Log Corvida.txt" "/grant ${USERS_SID}:${WRITE_NO_DELETE}"
+  ${If} $2 != "0"
+    DetailPrint "The permissions of $INSTDIR could not all be set (see ${LOG_FILE})."
+  ${EndIf}
+  Pop $2
+  Pop $1
+  Pop $0
 FunctionEnd
 
 ; Copies the task definition into $PLUGINSDIR\ReminderTask.utf16.xml with the
@@ -589,6 +602,11 @@ Function .onInit
   File "/oname=$PLUGINSDIR\Corvida.ini" "Corvida.ini"
   File "/oname=$PLUGINSDIR\Package_${SAMPLE_PACKAGE}.ini" "Package_${SAMPLE_PACKAGE}.ini"
   File "/oname=$PLUGINSDIR\ReminderTask.xml" "ReminderTask.xml"
+  ; The package check runs the trovel.exe being installed, beside its library.
+  !ifdef TROVEL_EXE & TROVELLIB_DLL
+    File "/oname=$PLUGINSDIR\trovel.exe" "${TROVEL_EXE}"
+    File "/oname=$PLUGINSDIR\TrovelLib.dll" "${TROVELLIB_DLL}"
+  !endif
 
   ${GetParameters} $R0
   ClearErrors
@@ -746,6 +764,8 @@ Section "Corvida" SecProgram
     !insertmacro Log "FTP TLS Fingerprint: $FtpTlsPinArg"
   ${EndIf}
 
+  Call SecureProgramFolder
+
   DetailPrint "Shortcuts"
   ; Shortcuts start the program in its own folder: $OUTDIR is their working directory.
   SetOutPath "$INSTDIR"
@@ -854,6 +874,7 @@ SectionEnd
 
 Section "-un.Folders"
   ; Only when empty: a report that was kept keeps its folders.
+  RMDir "$INSTDIR\Data"  ; made empty by the set-up
   ${If} ${FileExists} "$INSTDIR\Data\*.*"
     !insertmacro Log "Installation report kept in $INSTDIR\Data"
   ${EndIf}

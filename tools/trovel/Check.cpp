@@ -55,13 +55,6 @@ std::string FullPath(const std::string& path)
     return full;
 }
 
-std::string WithoutTrailingBackslash(std::string path)
-{
-    while (path.size() > 3 && path.back() == '\\')
-        path.pop_back();
-    return path;
-}
-
 class Checks {
 public:
     void Pass(const std::string& name, const std::string& detail) { Add(Outcome::Passed, name, detail); }
@@ -75,21 +68,6 @@ private:
         results.push_back({outcome, name, detail});
     }
 };
-
-std::vector<PackageFileEntry> FileEntries(const std::string& package)
-{
-    std::vector<PackageFileEntry> entries;
-    for (int n = 0;; ++n) {
-        const std::string prefix = std::to_string(n) + ")";
-        PackageFileEntry entry{Profile(package, "FILES", prefix + "Filenum"), Profile(package, "FILES", prefix + "Recursive"),
-                               Profile(package, "FILES", prefix + "Directory"),
-                               Profile(package, "FILES", prefix + "FileFormat")};
-        if (entry.fileNum.empty())
-            break;  // the collector stops at the first entry without a count as well
-        entries.push_back(entry);
-    }
-    return entries;
-}
 
 int RegistryEntryCount(const std::string& package)
 {
@@ -109,7 +87,7 @@ void CheckPackage(Checks& checks, const std::string& label, const std::string& f
             checks.Skip("report file", "not checked: no package");
         return;
     }
-    const std::vector<PackageFileEntry> entries = FileEntries(file);
+    const std::vector<PackageFileEntry> entries = ReadPackageFileEntries(file);
     const int keys = RegistryEntryCount(file);
     if (entries.empty() && keys == 0)
         checks.Fail(label, file + " names no files ([FILES]) and no registry keys");
@@ -478,35 +456,7 @@ void CheckDefinitions(Checks& checks, const std::string& folder)
                  Profile(config, "CONFIGURATION", "FTP TLS Fingerprint"));
 }
 
-bool Matches(const std::string& name, const std::string& pattern)
-{
-    return PathMatchSpecA(name.c_str(), pattern.c_str()) != FALSE;
-}
-
 }  // namespace
-
-std::vector<PackageFileEntry> PackageFileEntries(const std::string& package)
-{
-    return FileEntries(package);
-}
-
-bool CollectsReportFile(const PackageFileEntry& entry, const std::string& programFolder)
-{
-    const std::string program = ToLower(WithoutTrailingBackslash(programFolder));
-    std::string directory = ToLower(Trim(entry.directory));
-    directory = ReplaceAll(directory, "%currentdir%", program);
-    if (StartsWith(directory, ".\\") || directory == ".")
-        directory = program + directory.substr(1);
-    directory = WithoutTrailingBackslash(directory);
-
-    const std::string format = Trim(entry.fileFormat);
-    const bool allFiles = format == "*.*";  // the collector takes every file whatever the count
-    if (!allFiles && (std::atoi(entry.fileNum.c_str()) < 1 || !Matches(kReportFile, format)))
-        return false;
-    if (directory == program + "\\data")
-        return true;
-    return std::atoi(entry.recursive.c_str()) != 0 && directory == program;
-}
 
 void SplitFtpPath(const std::string& ftpPath, std::string& host, std::string& folder)
 {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "ReportPackage.h"  // PackageFileEntry, CollectsReportFile
+
 struct CheckResult {
     enum class Outcome { Passed, Failed, Skipped };
     Outcome outcome = Outcome::Failed;
@@ -31,18 +33,6 @@ int CheckExitCode(const std::vector<CheckResult>& results);
 // a definitions folder or a device list. Without them the library would create its default
 // files in the folder, so trovel.exe refuses to run there.
 bool HasDefinitions(const std::string& folder);
-
-// A FILES entry of a package, as the package file holds it.
-struct PackageFileEntry {
-    std::string fileNum, recursive, directory, fileFormat;
-};
-// The FILES entries of a package file, up to the first without a count (as the collector
-// reads them).
-std::vector<PackageFileEntry> PackageFileEntries(const std::string& package);
-// True when the entry gathers the report file Data\Corvidadata.ini of `programFolder`:
-// its Directory is that Data folder (written with %CURRENTDIR%, ".\" or the full path), or
-// the program folder itself when the entry is recursive, and its FileFormat takes the file.
-bool CollectsReportFile(const PackageFileEntry& entry, const std::string& programFolder);
 
 // "host\folder\sub" into "host" and "/folder/sub" ("/" when no folder is given).
 void SplitFtpPath(const std::string& ftpPath, std::string& host, std::string& folder);

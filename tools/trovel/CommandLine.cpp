@@ -16,6 +16,7 @@ const char kUsage[] =
     "  trovel run [-p PRODUCT] [-c CUSTOMER] [-r REGION] [-s SUBJECT] [-d DESCRIPTION]\n"
     "  trovel status RUNID\n"
     "  trovel check\n"
+    "  trovel check-package PACKAGE [PROGRAM_FOLDER]\n"
     "  trovel send ARCHIVE\n"
     "  trovel --help | --version\n"
     "\n"
@@ -42,6 +43,10 @@ const char kUsage[] =
     "        selected package, the report file among what is collected (on a report\n"
     "        workstation), and the FTP server: it answers, accepts the anonymous login\n"
     "        and has the target folder.\n"
+    "check-package  Tells whether the collector package file PACKAGE collects the\n"
+    "        report Data\\Corvidadata.ini of PROGRAM_FOLDER (default: the current\n"
+    "        folder): the rule Submit and the set-up apply before anything is sent or\n"
+    "        installed.\n"
     "\n"
     "exit codes:\n"
     "  run:    0 completed and uploaded (or no upload configured)\n"
@@ -52,6 +57,7 @@ const char kUsage[] =
     "  status: 0 completed, 1 failed or completed with a failed upload, 2 still working,\n"
     "          3 no such run\n"
     "  check:  0 every check passed, 1 a check failed\n"
+    "  check-package: 0 the package collects the report, 1 it does not\n"
     "  send:   0 sent, 1 the upload failed (the archive stays), 2 no such archive,\n"
     "          no definitions or configuration here, or wrong arguments\n"
     "  any:    2 wrong arguments\n"
@@ -92,6 +98,15 @@ TrovelCommand ParseCommandLine(const std::vector<std::string>& args)
         if (args.size() != 1)
             return Error("check takes no arguments: " + args[1]);
         command.kind = TrovelCommand::Kind::Check;
+        return command;
+    }
+
+    if (args[0] == "check-package") {
+        if (args.size() < 2 || args.size() > 3 || args[1].empty())
+            return Error("check-package needs a package file and may name a program folder");
+        command.kind = TrovelCommand::Kind::CheckPackage;
+        command.package = args[1];
+        command.programFolder = args.size() == 3 ? args[2] : std::string();
         return command;
     }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 struct TrovelCommand {
-    enum class Kind { Help, Version, Run, Status, Check, Send, Error };
+    enum class Kind { Help, Version, Run, Status, Check, CheckPackage, Send, Error };
     Kind kind = Kind::Help;
     std::string error;  // Kind::Error: what is wrong
     // run
@@ -15,6 +15,9 @@ struct TrovelCommand {
     unsigned long runId = 0;
     // send
     std::string archive;
+    // check-package: the package file, and the program folder whose report it must collect
+    // (empty: the current folder)
+    std::string package, programFolder;
 };
 
 TrovelCommand ParseCommandLine(const std::vector<std::string>& args);

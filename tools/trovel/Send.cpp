@@ -90,7 +90,8 @@ SendOutcome SendArchive(const std::string& archive)
     if (!collector.m_strUploadPath.empty())
         DeleteFileA(collector.m_strUploadPath.c_str());
     if (sent == 0)
-        return Outcome(1, "failed: " + Trim(result) + " (" + collector.m_strZipPath + " stays)");
+        return Outcome(1, "failed: " + (collector.m_strUploadCause.empty() ? "" : collector.m_strUploadCause + "; ") +
+                              Trim(result) + " (" + collector.m_strZipPath + " stays)");
     const std::string what = collector.m_strUploadPath.empty() ? collector.m_strZipPath
                                                                : collector.m_strZipPath + " (sealed)";
     return Outcome(0, "sent: " + what + " to " + Trim(target));

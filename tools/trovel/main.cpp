@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "CrashDump.h"
 #include "Send.h"
+#include "SystemPaths.h"
 #include "TrovelLib.h"
 
 namespace {
@@ -125,7 +126,8 @@ long long FileSize(const char* path)
     return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-void PrintLogSince(long long offset)
+// The run's lines of the log (those holding `only`, when given).
+void PrintLogSince(long long offset, const char* only = nullptr)
 {
     std::ifstream log(".\\TrovelLog.txt", std::ios::binary);
     if (!log)
@@ -133,8 +135,12 @@ void PrintLogSince(long long offset)
     log.seekg(offset);
     std::string line;
     while (std::getline(log, line))
-        std::printf("  log: %s\n", line.c_str());
+        if (only == nullptr || line.find(only) != std::string::npos)
+            std::printf("  log: %s\n", line.c_str());
 }
+
+// The collector's line that says why an upload failed, before its fixed failure texts.
+const char kUploadCauseMark[] = "FTP upload failed: ";
 
 int Run(const TrovelCommand& command)
 {
@@ -189,6 +195,7 @@ int Run(const TrovelCommand& command)
         PrintLogSince(logStart);
         return 1;
     }
+    PrintLogSince(logStart, kUploadCauseMark);
     std::printf("summary: [%s] %s\n", StatusName(final.status), final.text.c_str());
     return RunExitCode(final.status, final.text);
 }
@@ -229,6 +236,19 @@ int Check()
     return CheckExitCode(results);
 }
 
+int CheckPackage(const TrovelCommand& command)
+{
+    const std::string folder = command.programFolder.empty() ? CurrentFolder() : command.programFolder;
+    const std::string problem = ReportPackageProblem(command.package, folder);
+    if (!problem.empty()) {
+        std::printf("%s\n", problem.c_str());
+        return 1;
+    }
+    std::printf("The collector package %s collects the report (Data\\Corvidadata.ini) of %s.\n",
+                command.package.c_str(), folder.c_str());
+    return 0;
+}
+
 int Send(const TrovelCommand& command)
 {
     const SendOutcome outcome = SendArchive(command.archive);
@@ -245,6 +265,7 @@ int Send(const TrovelCommand& command)
 int main(int argc, char** argv)
 {
     InstallCrashDumps("trovel");
+    RestrictLibrarySearchToSystem();  // TrovelLib.dll is bound through the import table
     const TrovelCommand command = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (command.kind) {
     case TrovelCommand::Kind::Help:
@@ -263,6 +284,8 @@ int main(int argc, char** argv)
         return Status(command);
     case TrovelCommand::Kind::Send:
         return Send(command);
+    case TrovelCommand::Kind::CheckPackage:
+        return CheckPackage(command);
     }
     return 2;
 }

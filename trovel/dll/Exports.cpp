@@ -75,7 +75,8 @@ HANDLE StartWorker(WorkerJob* job)
 
 // Steps shared by runFileCollection and runFileCollectionSilent: stamp, run id and the
 // same-minute check. Returns the started thread (nullptr: nothing started) and the id.
-HANDLE StartRun(const char* description, const char* subject, const std::string& options, DWORD& runId)
+HANDLE StartRun(const char* description, const char* subject, const std::string& options, DWORD& runId,
+                bool waitForFreeMinute)
 {
     runId = 0;
     PendingRun run;
@@ -83,7 +84,7 @@ HANDLE StartRun(const char* description, const char* subject, const std::string&
     run.subject = Text(subject);
     run.options = options;
     std::string claimedFolder;
-    if (!ClaimStart(g_claims, options, run, claimedFolder))
+    if (!ClaimStart(g_claims, options, run, claimedFolder, waitForFreeMinute))
         return nullptr;
 
     HANDLE thread = StartWorker(new WorkerJob{run, claimedFolder});
@@ -100,14 +101,15 @@ TROVELLIB_API DWORD runFileCollection(const char* description, const char* subje
 {
     DWORD runId = 0;
     // The run goes on by itself: its thread handle is not needed here.
-    const KernelHandle thread(StartRun(description, subject, std::string(), runId));
+    // Returns at once: it refuses rather than wait for a minute of its own.
+    const KernelHandle thread(StartRun(description, subject, std::string(), runId, false));
     return thread ? runId : 0;
 }
 
 TROVELLIB_API DWORD runFileCollectionSilent(const char* description, const char* subject, const char* options)
 {
     DWORD runId = 0;
-    const KernelHandle thread(StartRun(description, subject, Text(options), runId));
+    const KernelHandle thread(StartRun(description, subject, Text(options), runId, true));
     if (!thread)
         return 0;
     WaitForSingleObject(thread.get(), INFINITE);

@@ -5,6 +5,10 @@
 #include "Collector.h"
 #include "Text.h"
 
+namespace {
+const int kMinuteWaitSeconds = 62;  // a little more than a minute, however the seconds fall
+}  // namespace
+
 std::string RunIdText(const std::string& timeText)
 {
     return ReplaceAll(timeText, "_", "");
@@ -49,15 +53,11 @@ void RunClaims::Release(const std::string& runFolder)
     m_held.erase(held);
 }
 
-bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, std::string& claimedFolder)
+bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, std::string& claimedFolder,
+                bool waitForFreeMinute)
 {
     claimedFolder.clear();
     CTrovelDefinitions defs;
-    std::string timeText;
-    run.stamp = defs.MakeStamp(timeText);
-    run.runIdText = RunIdText(timeText);
-    run.unattended = true;
-
     defs.LocateDefinitions();
     const std::string config = defs.CurrentConfigFile();
     std::string localDir, machineId;
@@ -67,7 +67,23 @@ bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, 
     }
     const std::string customer =
         CTrovelCollector::SanitizeName(CTrovelCollector::GetOption(options, "-customer", "-c"));
-    const StartFolders folders = CollectionFolders(localDir, machineId, customer, run.stamp);
+
+    // A run that ended earlier in this minute left its archive under the name this run
+    // would take: this run waits for the next minute rather than replace it here and on
+    // the server. The name keeps its form and the stamp stays the minute of the collection.
+    StartFolders folders;
+    for (int waited = 0;; ++waited) {
+        std::string timeText;
+        run.stamp = defs.MakeStamp(timeText);
+        run.runIdText = RunIdText(timeText);
+        folders = CollectionFolders(localDir, machineId, customer, run.stamp);
+        if (localDir.empty() || GetFileAttributesA((folders.runFolder + ".zip").c_str()) == INVALID_FILE_ATTRIBUTES)
+            break;
+        if (!waitForFreeMinute || waited == kMinuteWaitSeconds)
+            return false;  // refused as a run of this minute
+        TrovelPause(1000);
+    }
+    run.unattended = true;
     if (!claims.TryClaim(folders, [](const std::string& path) {
             return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
         }))

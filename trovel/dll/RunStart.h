@@ -60,7 +60,12 @@ private:
 // The start of an unattended run with a run id: stamp and run id from the clock, the
 // folders found from .\Directory.ini as any process would find them, and the claim.
 // False when a run of the same minute holds the folder; `claimedFolder` is then empty.
-bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, std::string& claimedFolder);
+// When the archive of the run's name and minute already exists (a run of this minute
+// ended), a start that may wait (`waitForFreeMinute`: the silent start, which returns only
+// after its run anyway) waits for the next minute and takes its stamp and run id; any
+// other start is refused, as while a run of the minute is in progress.
+bool ClaimStart(RunClaims& claims, const std::string& options, PendingRun& run, std::string& claimedFolder,
+                bool waitForFreeMinute = true);
 
 // The status file as a host finds it before any run of its process: the definitions
 // folder below the "Path Directory" of ".\Directory.ini" (or below ".\"). Looks only,

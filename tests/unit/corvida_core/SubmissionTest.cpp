@@ -21,6 +21,8 @@ using namespace workstation;
 
 namespace {
 
+const std::string kProbe = std::string(TEST_BINARY_DIR) + "\\" + PROBE_DIR_REL + "\\" + PROBE_EXE;
+
 // A collector library that answers polls from a script and records what it was given.
 // A run that completes leaves an archive in the collection folder as the real one does,
 // holding the report unless told otherwise.
@@ -75,11 +77,20 @@ std::string FakeLibrary::description, FakeLibrary::subject, FakeLibrary::options
 DWORD FakeLibrary::runId = 134501;
 bool FakeLibrary::collectsReport = true;
 
+// The site configuration and a package that collects the report, as the set-up installs them.
+const char kToolConfig[] = "[Aldera 800]\r\nPackageName=Aldera\r\n";
+const char kReportPackage[] =
+    "[FILES]\r\n0)Filenum=1\r\n0)Recursive=0\r\n0)Directory=%CURRENTDIR%\\Data\\\r\n0)FileFormat=Corvidadata.ini\r\n";
+const char kLogsOnlyPackage[] =
+    "[FILES]\r\n0)Filenum=5\r\n0)Recursive=0\r\n0)Directory=%CURRENTDIR%\\Logs\\\r\n0)FileFormat=*.log\r\n";
+
 class Submission : public ::testing::Test {
 protected:
     void SetUp() override
     {
         SetPauseScale(10);  // 3000 ms pauses take 300 ms
+        WriteFileBytes(".\\Corvida.ini", kToolConfig);
+        WriteFileBytes(".\\Current\\Package_Aldera.ini", kReportPackage);
         MakeDirs(".\\Data");
         WriteFileBytes(".\\Data\\Corvidadata.ini",
                        "[GroupCustomer]\r\nCustomerRegion=Europe\r\n[GroupProduct]\r\nProductSerialNumber=user^4711\r\n");
@@ -134,7 +145,10 @@ TEST_F(Submission, ArchiveWithoutTheReportFailsAndKeepsIt)
     FakeLibrary::collectsReport = false;
     SetValue(kKey, "Data Submission Completed", "0");
     std::string result;
-    EXPECT_EQ(CCollector().RunCollection(result), 2);
+    EXPECT_EQ(CCollector().RunCollection(result), SubmissionReportNotInArchive);
+    EXPECT_TRUE(SubmissionHasOwnMessage(SubmissionReportNotInArchive));
+    EXPECT_NE(result.find("without the report"), std::string::npos) << result;
+    EXPECT_EQ(result.find("connection"), std::string::npos) << result;
     EXPECT_TRUE(PathExists(".\\Data\\Corvidadata.ini"));
     EXPECT_EQ(GetValue(kKey, "Data Submission Completed"), "0");
     EXPECT_EQ(GetValue(kKey, "Reminder at Startup"), "1");
@@ -163,12 +177,16 @@ TEST_F(Submission, RetryIsTheSubmitRunAndAFailedOneChangesNothing)
         DWORD runId;  // 0: the library refused to start (a run of this minute, collector busy)
         std::vector<FakeLibrary::Answer> answers;
         bool sent;
+        const char* package = kReportPackage;
     } cases[] = {
         {"run refused", 0, {{3, ""}}, false},
         {"upload failed", 134501, {{0, "Running..."}, {1, "File Collection completed. FTP upload failed"}}, false},
+        // Would upload an archive without the report at every reminder: nothing is run.
+        {"package without the report", 134501, {{1, "File Collection complete."}}, false, kLogsOnlyPackage},
         {"sent", 134501, {{1, "File Collection complete."}}, true},
     };
     for (const auto& c : cases) {
+        WriteFileBytes(".\\Current\\Package_Aldera.ini", c.package);
         ASSERT_TRUE(SaveReport(CompleteReport(), kReportFile, "test")) << c.name;
         SetValue(kKey, "Data Submission Performed", "1");
         SetValue(kKey, "Data Submission Date", "12/01/26");
@@ -178,7 +196,8 @@ TEST_F(Submission, RetryIsTheSubmitRunAndAFailedOneChangesNothing)
         FakeLibrary::Install(c.answers);
 
         EXPECT_EQ(RetryPendingSubmission(), c.sent) << c.name;
-        EXPECT_EQ(FakeLibrary::subject, "Installation Report") << c.name << ": the run Submit starts";
+        EXPECT_EQ(FakeLibrary::subject, c.package == kReportPackage ? "Installation Report" : "")
+            << c.name << ": the run Submit starts, or none";
         EXPECT_EQ(GetValue(kKey, "Data Submission Date"), "12/01/26") << c.name;
         if (c.sent) {
             EXPECT_FALSE(PathExists(kReportFile)) << c.name;
@@ -192,6 +211,45 @@ TEST_F(Submission, RetryIsTheSubmitRunAndAFailedOneChangesNothing)
         }
     }
     FakeLibrary::runId = 134501;
+}
+
+TEST_F(Submission, APackageWithoutTheReportIsToldAndNothingRuns)
+{
+    WriteFileBytes(".\\Current\\Package_Aldera.ini", kLogsOnlyPackage);
+    FakeLibrary::Install({{1, "File Collection complete."}});
+    FakeLibrary::subject.clear();
+    const std::string report = ReadFileBytes(".\\Data\\Corvidadata.ini");
+
+    SubmissionResult submit;
+    submit.mode = SubmitDirectly;
+    RunSubmissionWorker(submit);  // what Submit runs behind its window
+
+    EXPECT_EQ(submit.code, SubmissionReportNotCollected);
+    EXPECT_TRUE(SubmissionHasOwnMessage(submit.code)) << "Submit shows this text, not the connection one";
+    for (const char* told : {"has not been sent", "'Aldera'", "'Aldera 800'", "does not collect the report",
+                             "nothing was uploaded"})
+        EXPECT_NE(submit.message.find(told), std::string::npos) << told << " in: " << submit.message;
+    EXPECT_EQ(FakeLibrary::subject, "") << "no collection was started";
+    EXPECT_TRUE(FakeLibrary::pollTimes.empty());
+    EXPECT_EQ(ReadFileBytes(".\\Data\\Corvidadata.ini"), report);
+    EXPECT_EQ(GetValue(kKey, "Reminder at Startup"), "1");
+}
+
+// The program folder is the current folder; a program planted there under the name of the
+// task scheduler's tool must not be the one the clean-up starts.
+TEST_F(Submission, ReminderTaskDeletionStartsTheSystemsProgramOnly)
+{
+    CreateReminderTask();  // before the planting: the helper starts schtasks by its bare name
+    const std::string planted = Staged::Path("schtasks.exe");
+    ASSERT_TRUE(CopyFileA(kProbe.c_str(), planted.c_str(), FALSE));
+
+    CCollector().DeleteReminderTask();
+
+    for (int i = 0; i < 100 && PathExists(TaskFile()); ++i)
+        Sleep(100);
+    EXPECT_FALSE(PathExists(TaskFile())) << "the system's schtasks deleted the task";
+    Sleep(500);  // a planted program started alongside would have left its trace by now
+    EXPECT_FALSE(PathExists(planted + ".ran")) << "the planted schtasks.exe ran";
 }
 
 TEST_F(Submission, SubmitReportBooksTheAttemptAndWritesTheConfiguration)
@@ -247,7 +305,7 @@ TEST_F(Submission, WorkerAsksForABackupFirstWhenNoneIsRecent)
 
     // "NO" needs no backup; submit-directly never looks.
     for (auto setting : {std::make_pair(CheckBackupFirst, "NO"), std::make_pair(SubmitDirectly, "30d")}) {
-        WriteFileBytes(".\\Corvida.ini", std::string("[Aldera 800]\r\nReliquaRequired=") + setting.second + "\r\n");
+        WriteFileBytes(".\\Corvida.ini", kToolConfig + std::string("ReliquaRequired=") + setting.second + "\r\n");
         MakeDirs(".\\Data");
         FakeLibrary::Install({{2, "File Collection failed!"}});
         SubmissionResult direct;
@@ -269,9 +327,8 @@ TEST_F(Submission, SuccessRemovesEveryTraceOfTheReport)
     WriteFileBytes(".\\Directory.ini", "x");
     WriteFileBytes(".\\TrovelLog.txt", "x");
     WriteFileBytes(".\\Log Corvida.txt", "x");
-    WriteFileBytes(".\\Corvida.ini", "[Aldera 800]\r\nPackageName=Aldera\r\n");
     for (const char* name : {"Trovel.ini", "Current_Trovel.ini", "TrovelStatus.ini", "trovel_old.cfg",
-                             "Current_Package_Aldera.ini", "Package_Aldera.ini", "Devices.ini"})
+                             "Current_Package_Aldera.ini", "Devices.ini"})
         WriteFileBytes(std::string(".\\Current\\") + name, "x");
     MakeDirs(".\\Current\\currentDir\\inner");
     WriteFileBytes(".\\Current\\currentDir\\inner\\f.txt", "x");

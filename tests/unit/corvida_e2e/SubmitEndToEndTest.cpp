@@ -1,6 +1,7 @@
 #include "CollectorLibrary.h"
 #include "FtpServer.h"
 #include "PendingSubmission.h"
+#include "Submission.h"
 #include "SubmissionWorker.h"
 #include "TestSupport.h"
 #include "Workstation.h"
@@ -147,9 +148,10 @@ TEST_F(SubmitEndToEnd, FailedUploadKeepsTheReportAndTheReminders)
     EXPECT_TRUE(PathExists(TaskFile()));
 }
 
-TEST_F(SubmitEndToEnd, PackageWithoutTheReportKeepsItAfterTheUpload)
+TEST_F(SubmitEndToEnd, PackageWithoutTheReportUploadsNothingAndSaysSo)
 {
-    // A site package that collects a log only: the archive goes, the report does not.
+    // A site package that collects a log only: an archive would go without the report, at
+    // every retry again. Nothing is run; the message names the device and the package.
     FtpServer server("127.0.0.42", FtpServer::Mode::Normal, {"incoming"});
     ASSERT_TRUE(server.Start());
     WritePrivateProfileStringA("Aldera 800", "FTP Path", "127.0.0.42\\incoming", ".\\Corvida.ini");
@@ -160,9 +162,11 @@ TEST_F(SubmitEndToEnd, PackageWithoutTheReportKeepsItAfterTheUpload)
     SubmissionResult result;
     RunSubmissionWorker(result);
     ASSERT_TRUE(result.done.load());
-    EXPECT_EQ(result.code, 2) << result.message;
-    EXPECT_EQ(result.message.find("failed"), std::string::npos) << "the upload itself went: " << result.message;
-    EXPECT_EQ(Archives(server.Root() + "\\incoming").size(), 1u);
+    EXPECT_EQ(result.code, SubmissionReportNotCollected) << result.message;
+    EXPECT_NE(result.message.find("'Report' of the device 'Aldera 800' does not collect the report"), std::string::npos)
+        << result.message;
+    EXPECT_TRUE(Archives(server.Root() + "\\incoming").empty());
+    EXPECT_FALSE(PathExists(".\\Collection")) << "no collection was made";
 
     EXPECT_TRUE(PathExists(".\\Data\\Corvidadata.ini"));
     EXPECT_EQ(GetValue(kKey, "Data Submission Completed"), "<absent>");

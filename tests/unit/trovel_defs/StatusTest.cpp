@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "Collector.h"
+#include "FileTree.h"
 #include "DefsTestSupport.h"
 #include "Progress.h"
 
@@ -214,6 +215,68 @@ TEST_F(StatusTest, WorkingRunOfAnEndedProcessReadsAsFailed)
         EXPECT_EQ(CTrovelCollector::LookupStatus(93015, text), c.code);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(Slot(0, "STATUS"), c.status);  // a lookup only reads
+    }
+}
+
+// A run killed, crashed or cut off by a power loss leaves its collection folder; the next
+// run removes it on the status file's word that its process has ended. A live run's
+// folder, and anything outside the local directory, is never touched.
+TEST_F(StatusTest, ARunNotesItsCollectionFolderInItsSlot)
+{
+    FillSlots({"080000"});
+    SetIni("TrovelStatus.ini", "StatusTrovel", "0)FOLDER", "stale");
+    CTrovelCollector run(defs);
+    run.m_strRunId = "093015";
+    ASSERT_EQ(run.CreateStatusEntry(), 1);
+    EXPECT_EQ(Slot(run.m_nStatusSlot, "FOLDER"), "");
+    run.m_strCollectDir = Path("Collect\\WS_2030_05_14_09_30");
+    run.RecordCollectionFolder();
+    EXPECT_EQ(Slot(run.m_nStatusSlot, "FOLDER"), run.m_strCollectDir);
+    EXPECT_EQ(Slot(0, "FOLDER"), "stale") << "another run's slot is not touched";
+}
+
+TEST_F(StatusTest, CollectionFoldersOfEndedRunsAreRemovedByTheNextRun)
+{
+    const std::string ended = OwnerOfAnEndedProcess();
+    ASSERT_FALSE(ended.empty());
+    const std::string local = Path("Collect\\");
+    struct Case {
+        const char* what;
+        const char* id;  // "": the section of a run without a run id
+        std::string owner;
+        std::string folder;
+        bool removed;
+    } cases[] = {
+        {"killed run", "093015", ended, local + "WS_2030_05_14_09_30", true},
+        {"live run", "093120", OwnerOfThisProcess(), local + "WS_2030_05_14_09_31", false},
+        {"killed run without a run id", "", ended, local + "Lib_2030_05_14_09_32", true},
+        {"a folder outside the local directory", "093300", ended, Path("Elsewhere"), false},
+        {"a way out of the local directory", "093400", ended, local + "..\\Escaped", false},
+    };
+    Write("TrovelStatus.ini", "");
+    int slot = 0;
+    for (const Case& c : cases) {
+        MakeDirs(c.folder + "\\Pkg");
+        Write(c.folder.substr(Path("").size()) + "\\Pkg\\copy.log", "gathered");
+        const std::string section = *c.id ? "StatusTrovel" : "StatusTrovelLib";
+        const std::string prefix = *c.id ? std::to_string(slot++) + ")" : "";
+        if (*c.id)
+            SetIni("TrovelStatus.ini", section, prefix + "ID", c.id);
+        SetIni("TrovelStatus.ini", section, prefix + "STATUS", "WORKING");
+        SetIni("TrovelStatus.ini", section, prefix + "OWNER", c.owner);
+        SetIni("TrovelStatus.ini", section, prefix + "FOLDER", c.folder);
+    }
+    DeleteFileA("TrovelLog.txt");
+
+    CTrovelCollector next(defs);
+    next.m_strLocalDir = local;
+    next.RemoveDeadRunFolders();
+
+    const std::string log = Read("TrovelLog.txt");
+    for (const Case& c : cases) {
+        EXPECT_EQ(FolderExists(c.folder), !c.removed) << c.what;
+        const std::string line = "Removed the collection folder '" + c.folder + "' of run ";
+        EXPECT_EQ(log.find(line) != std::string::npos, c.removed) << c.what << "\n" << log;
     }
 }
 

@@ -27,6 +27,10 @@ TEST(TrovelCommandLine, AcceptsRunAndStatusAndRejectsTheRest)
         {{"run", "-c"}, Kind::Error},
         {{"run", "-c", "say \"hi\""}, Kind::Error},
         {{"upload"}, Kind::Error},
+        {{"check-package", "Package_W.ini"}, Kind::CheckPackage},
+        {{"check-package", "Package_W.ini", "C:\\Velmora\\Corvida"}, Kind::CheckPackage},
+        {{"check-package"}, Kind::Error},
+        {{"check-package", "a.ini", "C:\\", "extra"}, Kind::Error},
     };
     for (const auto& c : cases) {
         const TrovelCommand command = ParseCommandLine(c.args);
@@ -34,6 +38,9 @@ TEST(TrovelCommandLine, AcceptsRunAndStatusAndRejectsTheRest)
         EXPECT_EQ(command.kind == Kind::Error, !command.error.empty());
     }
     EXPECT_EQ(ParseCommandLine({"status", "093015"}).runId, 93015u);
+    const TrovelCommand check = ParseCommandLine({"check-package", "P.ini", "C:\\Program"});
+    EXPECT_EQ(check.package, "P.ini");
+    EXPECT_EQ(check.programFolder, "C:\\Program");
 }
 
 TEST(TrovelCommandLine, OptionTextReadsBackThroughTheLibraryParser)

@@ -165,6 +165,17 @@ TEST(ClaimStart, SameMinuteIsRefusedWhileAnyHolderRunsOrTheFolderExists)
         ASSERT_TRUE(ClaimStart(otherProcess, "", run, claimed));
         EXPECT_EQ(claimed, dir / "Collect\\WS-7_2030_05_14_09_31");
         otherProcess.Release(claimed);
+
+        // A run of the same customer ended earlier in this minute and left its archive: the
+        // next start waits for the next minute rather than take (and replace) that name.
+        WriteFileBytes(dir / "Collect\\ACME_2030_05_14_09_31.zip", "the first run's archive");
+        EXPECT_FALSE(ClaimStart(otherProcess, "-c \"ACME\"", run, claimed, false)) << "a start that may not wait";
+        SetClock([&now] { return now += 15; });  // 09:31:45 at the first look, then 09:32:00
+        ASSERT_TRUE(ClaimStart(otherProcess, "-c \"ACME\"", run, claimed));
+        EXPECT_EQ(claimed, dir / "Collect\\ACME_2030_05_14_09_32");
+        EXPECT_EQ(run.stamp, "2030_05_14_09_32");
+        EXPECT_EQ(run.runIdText, "093200");
+        otherProcess.Release(claimed);
     });
     SetClock(nullptr);
 }

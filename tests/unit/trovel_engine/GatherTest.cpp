@@ -168,6 +168,42 @@ TEST_F(GatherTest, SelectedPackagesAreGatheredAndLogged)
                      "Registry 'HKEY_CURRENT_USER\\Software\\TrovelEngineGather' added to package 'Drive-Logs'\n");
 }
 
+// What collects nothing although it promises to is named in the log and counted as a miss;
+// a file that is simply not there is not (packages list optional files).
+TEST_F(GatherTest, APackageFileThatIsNotOneIsNamedAndCounted)
+{
+    const std::string config = UseDefinitionsIn("gather-notpackage");
+    WriteIni(config, "SELECT PACKAGE", "0)Name", "Pkg");
+    const std::string package = m_collector->Definitions().m_strDefDir + "Current_Package_Pkg.ini";
+    const std::string entry = "[FILES]\r\n0)Filenum=1\r\n0)Recursive=0\r\n0)Directory=" + m_source.Path() + "\\Logs\\\r\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int missed;
+        std::string logged;  // "" : no miss logged
+    } cases[] = {
+        {"binary bytes", std::string("PK\x03\x04\x00\x01\xff\xfe[\x00]\r\n\x7f", 14), 1,
+         "Could not collect '" + package + "': not a package file"},
+        {"an entry without a FileFormat", entry + "0)FileFormat=\r\n", 1,
+         "Could not collect '" + m_source.Path() + "\\Logs\\': the FILES entry of package 'Pkg' has no FileFormat"},
+        {"a plain name that does not exist", entry + "0)FileFormat=absent.txt\r\n", 0, ""},
+        {"a plain name that exists", entry + "0)FileFormat=app.txt\r\n", 0, ""},
+    };
+    for (const auto& c : cases) {
+        testing_support::WriteFileBytes(package, c.bytes);
+        DeleteFolder(m_collect / "Pkg", false);
+        DeleteFileA("TrovelLog.txt");
+        m_collector->m_nMissedFiles = 0;
+        m_collector->GatherPackages();
+        EXPECT_EQ(m_collector->m_nMissedFiles, c.missed) << c.what;
+        const std::string log = testing_support::ReadFileBytes("TrovelLog.txt");
+        if (c.logged.empty())
+            EXPECT_EQ(log.find("Could not collect"), std::string::npos) << c.what << "\n" << log;
+        else
+            EXPECT_NE(log.find("***  " + c.logged), std::string::npos) << c.what << "\n" << log;
+    }
+}
+
 // A selected package name leading out of the collection folder ("..\", "/") names one
 // folder inside it instead; a plain name keeps its folder.
 TEST_F(GatherTest, HostilePackageNamesStayInsideTheCollection)

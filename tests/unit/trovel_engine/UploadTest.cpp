@@ -29,6 +29,7 @@ struct UploadCase {
     int archiveBytes = 2 * 1024 * 1024;
     unsigned stallMs = 5000;      // no progress for this long fails the upload
     bool partialRemoved = false;  // a failed store leaves nothing in `storedIn`
+    std::string cause = "";       // the line logged before the error text ("": none)
 };
 
 class UploadTest : public ::testing::TestWithParam<UploadCase> {};
@@ -77,7 +78,14 @@ TEST_P(UploadTest, OutcomeAndText)
     } else {
         std::string logged = result;
         logged.back() = ' ';  // the log keeps a line feed as a blank
-        EXPECT_NE(ReadFileBytes("TrovelLog.txt").find("|  ***  " + logged + "\n"), std::string::npos) << c.what;
+        const std::string log = ReadFileBytes("TrovelLog.txt");
+        EXPECT_NE(log.find("|  ***  " + logged + "\n"), std::string::npos) << c.what;
+        if (!c.cause.empty()) {
+            const size_t cause = log.find("|  ***  FTP upload failed: " + c.cause + "\n");
+            EXPECT_NE(cause, std::string::npos) << c.what << "\n" << log;
+            EXPECT_LT(cause, log.find(logged)) << c.what << ": the cause comes first";
+            EXPECT_EQ(collector->m_strUploadCause, c.cause) << c.what;
+        }
     }
 }
 
@@ -116,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(
                    kProgressText, "incoming", false, 400 * 1024, 3000},
         UploadCase{"confirmed, but the server holds fewer bytes", "127.0.0.72", Mode::TruncateStored, {"incoming"},
                    "127.0.0.72\\incoming", "", 0, " FTP Server path '\\127.0.0.72\\incoming' Fails to Upload File \n",
-                   "incoming", false, 2 * 1024 * 1024, 5000, true},
+                   "incoming", false, 2 * 1024 * 1024, 5000, true,
+                   "1048576 of 2097152 bytes stored (the server answered \"213 1048576\")"},
+        UploadCase{"the server's quota is full", "127.0.0.73", Mode::QuotaExceeded, {"incoming"},
+                   "127.0.0.73\\incoming", "", 0, " FTP Server path '\\127.0.0.73\\incoming' Fails to Upload File \n",
+                   "incoming", false, 300 * 1024, 5000, true, "the server answered \"552 Quota exceeded.\""},
         UploadCase{"local archive missing", "127.0.0.18", Mode::Normal, {"incoming"}, "127.0.0.18\\incoming", "", 0,
                    " FTP Server path '\\127.0.0.18\\incoming' Fails to Upload File \n", "", true}));
 

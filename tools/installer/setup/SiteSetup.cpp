@@ -1,7 +1,7 @@
 #include "SiteSetup.h"
 
-#include "Check.h"
 #include "FileTree.h"
+#include "ReportPackage.h"
 #include "SetupItems.h"
 #include "Text.h"
 
@@ -22,15 +22,7 @@ std::string Profile(const std::string& file, const std::string& section, const c
 
 std::string PackageProblem(const std::string& package, const std::string& shownAs, const std::string& programFolder)
 {
-    const std::vector<PackageFileEntry> entries = PackageFileEntries(package);
-    if (entries.empty())
-        return "The collector package " + shownAs + " has no FILES entries: a submission would send nothing.";
-    for (const PackageFileEntry& entry : entries) {
-        if (CollectsReportFile(entry, programFolder))
-            return "";
-    }
-    return "The collector package " + shownAs + " does not collect the report (Data\\" + setup_items::kReportFile +
-           "): a submission would send no report.";
+    return ReportPackageProblem(package, programFolder, shownAs);
 }
 
 std::string ProgramInUse(const std::string& programFolder)
