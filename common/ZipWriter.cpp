@@ -33,6 +33,7 @@ const size_t kWaitingBytes = 32u << 20;
 const size_t kWaitingEntries = 256;
 const int kLevel = 6;  // zlib's default level, as before
 const unsigned long kUtf8Flag = 1 << 11;
+const DWORD kOwnAttributes = ~0ul;  // an entry stores its source's attributes
 
 std::atomic<unsigned long long> g_writeLimit{~0ull};
 std::atomic<unsigned long long> g_written{0};
@@ -49,6 +50,7 @@ struct Entry {
     bool folder = false;
     std::wstring wideName;
     std::wstring source;
+    DWORD attributes = kOwnAttributes;
 
     // Set by Prepare (on a worker, or on the calling thread for ZipAdd).
     bool ready = false;
@@ -436,12 +438,17 @@ int WriteFolder(HZIP zip, const Entry& entry)
     return zipCloseFileInZip(zip->file) == ZIP_OK ? ZR_OK : Fail(zip, ZR_WRITE);
 }
 
+unsigned long StoredAttributes(const Entry& entry)
+{
+    return (entry.attributes != kOwnAttributes ? entry.attributes : entry.about.dwFileAttributes) & 0xFF;
+}
+
 // An entry deflated in memory, stored raw: the CRC the encryption header needs is known.
 int WritePacked(HZIP zip, const Entry& entry)
 {
     zip_fileinfo info = {};
     SetEntryTime(info, &entry.about.ftLastWriteTime);
-    info.external_fa = entry.about.dwFileAttributes & 0xFF;
+    info.external_fa = StoredAttributes(entry);
     info.internal_fa = entry.text ? 1 : 0;
     if (OpenEntry(zip, entry, info, Z_DEFLATED, 1, entry.crc, 0) != ZIP_OK)
         return Fail(zip, ZR_WRITE);
@@ -491,7 +498,7 @@ int WriteStreamed(HZIP zip, Entry& entry)
 
     zip_fileinfo info = {};
     SetEntryTime(info, &entry.about.ftLastWriteTime);
-    info.external_fa = entry.about.dwFileAttributes & 0xFF;
+    info.external_fa = StoredAttributes(entry);
     if (OpenEntry(zip, entry, info, Z_DEFLATED, 0, crc, entry.size >= 0xFFFFFFFFull ? 1 : 0) != ZIP_OK)
         return Fail(zip, ZR_WRITE);
     int status = ZR_OK;
@@ -709,11 +716,17 @@ int ZipAddFolder(HZIP zip, const std::wstring& entryName)
 
 int ZipQueue(HZIP zip, const std::wstring& entryName, const std::wstring& sourcePath)
 {
+    return ZipQueue(zip, entryName, sourcePath, kOwnAttributes);
+}
+
+int ZipQueue(HZIP zip, const std::wstring& entryName, const std::wstring& sourcePath, unsigned long attributes)
+{
     std::shared_ptr<Entry> entry = std::make_shared<Entry>();
     SetName(*entry, entryName);
     if (zip == nullptr || entry->name.empty())
         return ZR_ARGS;
     entry->source = sourcePath;
+    entry->attributes = attributes;
     return Queue(zip, std::move(entry));
 }
 
