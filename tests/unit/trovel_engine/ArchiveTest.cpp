@@ -271,6 +271,56 @@ TEST_F(CreateArchiveTest, UnreadableFileIsLeftOutAndCounted)
         << log;
 }
 
+// A file above the in-memory piece is deflated in pieces on every core and, with a
+// password, encrypted in one pass with a data descriptor: Info-ZIP unzip, 7-Zip and
+// Python's zipfile each extract it to the same bytes (a size that is a whole number of
+// pieces and one that is not; text and incompressible stretches).
+TEST_F(CreateArchiveTest, LargeFilesInPiecesExtractEverywhere)
+{
+    std::string large;
+    for (int i = 0; large.size() < (21u << 20); ++i)
+        large += Bytes(i % 5 == 3 ? 700000 : 1300000, i % 5 != 3, 40 + i);
+    const std::string script = m_local / "extract.py";
+    WriteFileBytes(script, "import sys,zipfile\n"
+                           "z=zipfile.ZipFile(sys.argv[1])\n"
+                           "for i in z.infolist():\n"
+                           "    if i.filename.endswith('.log'):\n"
+                           "        print(i.filename, i.flag_bits & 9, i.compress_type)\n"
+                           "        open(sys.argv[3],'wb').write(z.read(i, pwd=sys.argv[2].encode() or None))\n");
+    for (const size_t size : {size_t(16u << 20), large.size() - 12345}) {
+        MakeFile(m_folder + "\\big.log", large.substr(0, size));
+        for (const char* password : {"", "s3cret"}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, password '" + password + "'");
+            WriteIni(m_config, "CONFIGURATION", "Password Enable", *password ? "1" : "0");
+            WriteIni(m_config, "CONFIGURATION", "Password Value", password);
+            std::string error, out;
+            ASSERT_TRUE(m_collector->CreateArchive("", m_folder, error)) << error;
+            const std::string archive = UnixPath(m_folder + ".zip"), source = UnixPath(m_folder + "\\big.log");
+            const std::string into = UnixPath(m_local / "x"), pass = std::string(password);
+            EXPECT_EQ(RunHost("/usr/bin/unzip -p -P '" + pass + "' '" + archive + "' big.log | cmp - '" + source + "'",
+                              &out, 120000),
+                      0)
+                << out;
+            EXPECT_EQ(RunHost("rm -rf '" + into + "' && /usr/bin/7zz x -y -p'" + pass + "' -o'" + into + "' '" +
+                                  archive + "' >/dev/null && cmp '" + into + "/big.log' '" + source + "'",
+                              &out, 120000),
+                      0)
+                << out;
+            EXPECT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(script) + "' '" + archive + "' '" + pass + "' '" + into +
+                                  "/py.log' && cmp '" + into + "/py.log' '" + source + "'",
+                              &out, 120000),
+                      0)
+                << out;
+            // Encrypted: bit 0 and the data descriptor's bit 3; deflated either way.
+            EXPECT_EQ(out, std::string("big.log ") + (*password ? "9" : "0") + " 8\n");
+            EXPECT_EQ(RunHost("/usr/bin/7zz t -p'" + pass + "' '" + archive + "' | grep -c 'Everything is Ok'", &out),
+                      0)
+                << out;
+            DeleteFileA((m_folder + ".zip").c_str());
+        }
+    }
+}
+
 // Every entry of an archive as Python's zipfile sees it: name, and for a file its time,
 // attributes, size, CRC, encryption and method (a folder's time is the time of packing).
 std::string Entries(const std::string& archive, const std::string& scratch)
