@@ -407,9 +407,9 @@ void Prepare(Entry& entry, Scratch& scratch)
             CloseHandle(source);
             return;
         }
-        if (got == 0)
-            break;
         length += got;
+        if (got == 0 || length < input.size())
+            break;  // a short read of a disk file is its end: spares one more call
     }
     CloseHandle(source);
     entry.size = length;
