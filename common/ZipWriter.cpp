@@ -380,13 +380,21 @@ void Prepare(Entry& entry, Scratch& scratch)
         entry.error = GetLastError();
         return;
     }
-    if (!GetFileInformationByHandle(source, &entry.about)) {
+    // Time, attributes and size by two cheap queries: the one call that answers all three
+    // also asks for the volume and costs nearly a millisecond a file under Wine.
+    FILE_BASIC_INFO basic;
+    LARGE_INTEGER bytes;
+    if (!GetFileInformationByHandleEx(source, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileSizeEx(source, &bytes)) {
         entry.status = ZR_NOFILE;
         entry.error = GetLastError();
         CloseHandle(source);
         return;
     }
-    entry.size = (static_cast<unsigned long long>(entry.about.nFileSizeHigh) << 32) | entry.about.nFileSizeLow;
+    entry.about.ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+    entry.about.ftLastWriteTime.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32);
+    entry.about.dwFileAttributes = basic.FileAttributes;
+    entry.size = static_cast<unsigned long long>(bytes.QuadPart);
     if (entry.size > kInMemory) {
         entry.handle = source;
         entry.streamed = true;
