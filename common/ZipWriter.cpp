@@ -33,6 +33,7 @@ const size_t kWaitingBytes = 32u << 20;
 const size_t kWaitingEntries = 256;
 const int kLevel = 6;  // zlib's default level, as before
 const unsigned long kUtf8Flag = 1 << 11;
+const DWORD kOwnAttributes = ~0ul;  // an entry stores its source's attributes
 
 std::atomic<unsigned long long> g_writeLimit{~0ull};
 std::atomic<unsigned long long> g_written{0};
@@ -49,6 +50,7 @@ struct Entry {
     bool folder = false;
     std::wstring wideName;
     std::wstring source;
+    DWORD attributes = kOwnAttributes;
 
     // Set by Prepare (on a worker, or on the calling thread for ZipAdd).
     bool ready = false;
@@ -72,6 +74,14 @@ struct Entry {
     }
 };
 
+// One piece of a large file, read and then deflated by one thread.
+struct Piece {
+    std::vector<unsigned char> input, output;
+    DWORD length = 0;
+    uLong crc = 0;
+    bool ok = false;
+};
+
 // Scratch of one compressing thread, reused for every entry it handles.
 struct Scratch {
     libdeflate_compressor* compressor = nullptr;
@@ -90,7 +100,8 @@ struct ZipArchive {
     std::string password;
     int failure = ZR_OK;  // the first failure that ended the archive
     DWORD ioError = 0;    // the system's error of the archive's last failed write
-    std::vector<char> buffer;  // read buffer of streamed entries
+    void* stream = nullptr;                  // the archive file under the zip library
+    std::vector<Piece> pieces;               // read and deflated pieces of a large entry
     Scratch own;  // for ZipAdd on the calling thread
     std::vector<ZipMiss> misses;
 
@@ -168,6 +179,7 @@ voidpf ZCALLBACK OpenFile(voidpf opaque, const void* name, int mode)
     file->owner = owner;
     file->handle = handle;
     file->data.resize(kChunk);
+    owner->stream = file;
     return file;
 }
 
@@ -247,6 +259,25 @@ int ZCALLBACK CloseFile(voidpf, voidpf stream)
 int ZCALLBACK FileError(voidpf, voidpf stream)
 {
     return static_cast<BufferedFile*>(stream)->failed ? 1 : 0;
+}
+
+void PutLittle(unsigned char*& at, unsigned long long value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        *at++ = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The data descriptor after an entry's data, where the zip library has left the position.
+bool WriteDescriptor(ZipArchive* zip, uLong crc, unsigned long long packed, unsigned long long size, bool zip64)
+{
+    unsigned char record[24];
+    unsigned char* at = record;
+    PutLittle(at, 0x08074b50, 4);
+    PutLittle(at, crc, 4);
+    PutLittle(at, packed, zip64 ? 8 : 4);
+    PutLittle(at, size, zip64 ? 8 : 4);
+    const uLong length = static_cast<uLong>(at - record);
+    return WriteFileData(nullptr, zip->stream, record, length) == length;
 }
 
 std::wstring Widen(const std::string& text)
@@ -349,13 +380,21 @@ void Prepare(Entry& entry, Scratch& scratch)
         entry.error = GetLastError();
         return;
     }
-    if (!GetFileInformationByHandle(source, &entry.about)) {
+    // Time, attributes and size by two cheap queries: the one call that answers all three
+    // also asks for the volume and costs nearly a millisecond a file under Wine.
+    FILE_BASIC_INFO basic;
+    LARGE_INTEGER bytes;
+    if (!GetFileInformationByHandleEx(source, FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileSizeEx(source, &bytes)) {
         entry.status = ZR_NOFILE;
         entry.error = GetLastError();
         CloseHandle(source);
         return;
     }
-    entry.size = (static_cast<unsigned long long>(entry.about.nFileSizeHigh) << 32) | entry.about.nFileSizeLow;
+    entry.about.ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+    entry.about.ftLastWriteTime.dwHighDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart >> 32);
+    entry.about.dwFileAttributes = basic.FileAttributes;
+    entry.size = static_cast<unsigned long long>(bytes.QuadPart);
     if (entry.size > kInMemory) {
         entry.handle = source;
         entry.streamed = true;
@@ -376,9 +415,9 @@ void Prepare(Entry& entry, Scratch& scratch)
             CloseHandle(source);
             return;
         }
-        if (got == 0)
-            break;
         length += got;
+        if (got == 0 || length < input.size())
+            break;  // a short read of a disk file is its end: spares one more call
     }
     CloseHandle(source);
     entry.size = length;
@@ -417,13 +456,17 @@ int Fail(HZIP zip, int status)
     return zip->failure;
 }
 
-int OpenEntry(HZIP zip, const Entry& entry, const zip_fileinfo& info, int method, int raw, uLong crc, int zip64)
+const uLong kDescriptorFlag = 1 << 3;  // sizes and CRC follow the data
+const unsigned long long kCryptHeader = 12;
+
+int OpenEntry(HZIP zip, const Entry& entry, const zip_fileinfo& info, int method, int raw, uLong crc, int zip64,
+              uLong flags = 0)
 {
     const bool encrypt = method != 0 && !zip->password.empty();
     return zipOpenNewFileInZip4_64(zip->file, entry.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method,
                                    method == 0 ? 0 : Z_DEFAULT_COMPRESSION, raw, -MAX_WBITS, DEF_MEM_LEVEL,
                                    Z_DEFAULT_STRATEGY, encrypt ? zip->password.c_str() : nullptr, crc, 0,
-                                   entry.utf8 ? kUtf8Flag : 0, zip64);
+                                   (entry.utf8 ? kUtf8Flag : 0) | flags, zip64);
 }
 
 int WriteFolder(HZIP zip, const Entry& entry)
@@ -436,12 +479,17 @@ int WriteFolder(HZIP zip, const Entry& entry)
     return zipCloseFileInZip(zip->file) == ZIP_OK ? ZR_OK : Fail(zip, ZR_WRITE);
 }
 
+unsigned long StoredAttributes(const Entry& entry)
+{
+    return (entry.attributes != kOwnAttributes ? entry.attributes : entry.about.dwFileAttributes) & 0xFF;
+}
+
 // An entry deflated in memory, stored raw: the CRC the encryption header needs is known.
 int WritePacked(HZIP zip, const Entry& entry)
 {
     zip_fileinfo info = {};
     SetEntryTime(info, &entry.about.ftLastWriteTime);
-    info.external_fa = entry.about.dwFileAttributes & 0xFF;
+    info.external_fa = StoredAttributes(entry);
     info.internal_fa = entry.text ? 1 : 0;
     if (OpenEntry(zip, entry, info, Z_DEFLATED, 1, entry.crc, 0) != ZIP_OK)
         return Fail(zip, ZR_WRITE);
@@ -454,64 +502,136 @@ int WritePacked(HZIP zip, const Entry& entry)
     return status == ZR_OK ? ZR_OK : Fail(zip, status);
 }
 
-// Bytes read, 0 at the end, -1 on error.
-long ReadChunk(HANDLE source, std::vector<char>& buffer)
+// A large file is deflated in pieces on every core: each piece is raw deflate primed with
+// the last 32 KiB before it and ends on a byte boundary (a sync flush), so the pieces,
+// written one after another and closed by an empty final block, are one deflate stream.
+const DWORD kPiece = 2u << 20;
+const unsigned char kFinalBlock[] = {0x03, 0x00};  // an empty fixed-Huffman block, marked last
+const DWORD kWindow = 32u << 10;
+
+// Deflates `piece.input` (primed with `before`, the input just ahead of it) into `output`.
+void DeflatePiece(Piece& piece, const unsigned char* before, DWORD beforeLength)
 {
-    DWORD got = 0;
-    if (!ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr))
-        return -1;
-    return static_cast<long>(got);
+    piece.crc = crc32(0L, piece.input.data(), piece.length);
+    piece.ok = false;
+    z_stream stream = {};
+    if (deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+        return;
+    if (beforeLength != 0 && deflateSetDictionary(&stream, before, beforeLength) != Z_OK) {
+        deflateEnd(&stream);
+        return;
+    }
+    // The bound holds the whole piece; the flush marker and its block header need a few more.
+    piece.output.resize(deflateBound(&stream, piece.length) + 16);
+    stream.next_in = piece.input.data();
+    stream.avail_in = piece.length;
+    stream.next_out = piece.output.data();
+    stream.avail_out = static_cast<uInt>(piece.output.size());
+    const int status = deflate(&stream, Z_SYNC_FLUSH);
+    piece.ok = (status == Z_OK || status == Z_BUF_ERROR) && stream.avail_in == 0 && stream.avail_out != 0;
+    piece.output.resize(piece.output.size() - stream.avail_out);
+    deflateEnd(&stream);
 }
 
-// A large entry, deflated by the zip library while it is read.
+unsigned Cores()
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return std::max<unsigned>(1, std::min<unsigned>(system.dwNumberOfProcessors, 8));
+}
+
+// The DOS date and time of an entry, as the zip library would make them from `info`.
+uLong DosDate(const zip_fileinfo& info)
+{
+    const tm_zip& when = info.tmz_date;
+    const uLong year = when.tm_year >= 1980 ? when.tm_year - 1980 : when.tm_year >= 80 ? when.tm_year - 80 : when.tm_year;
+    return ((year << 25) | ((when.tm_mon + 1) << 21) | (when.tm_mday << 16)) |
+           ((when.tm_hour << 11) | (when.tm_min << 5) | (when.tm_sec / 2));
+}
+
+// A large entry in one pass: read in pieces, deflated on every core, written in order. With
+// a password the CRC is not known before the data, so the entry carries a data descriptor
+// (general purpose bit 3) and its encryption header's check byte comes from its time.
 int WriteStreamed(HZIP zip, Entry& entry)
 {
-    std::vector<char>& buffer = zip->buffer;
-    if (buffer.size() != kChunk)
-        buffer.resize(kChunk);
     const bool encrypt = !zip->password.empty();
-    uLong crc = crc32(0L, Z_NULL, 0);
-    if (encrypt) {
-        // The encryption header carries a check byte taken from the entry's CRC. Nothing is
-        // written yet, so a source that cannot be read is still left out.
-        for (long got; (got = ReadChunk(entry.handle, buffer)) != 0;) {
-            if (got < 0) {
-                entry.status = ZR_READ;
-                entry.error = GetLastError();
-                return ZR_READ;
-            }
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(got));
-        }
-        if (SetFilePointer(entry.handle, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) {
-            entry.status = ZR_READ;
-            entry.error = GetLastError();
-            return ZR_READ;
-        }
-    }
-
     zip_fileinfo info = {};
     SetEntryTime(info, &entry.about.ftLastWriteTime);
-    info.external_fa = entry.about.dwFileAttributes & 0xFF;
-    if (OpenEntry(zip, entry, info, Z_DEFLATED, 0, crc, entry.size >= 0xFFFFFFFFull ? 1 : 0) != ZIP_OK)
+    info.external_fa = StoredAttributes(entry);
+    info.dosDate = DosDate(info);
+    const uLong checkSource = (info.dosDate & 0xFFFF) << 16;  // byte 11 of the header: the time's high byte
+    const int zip64 = entry.size >= 0xFFFFFFFFull ? 1 : 0;
+    if (OpenEntry(zip, entry, info, Z_DEFLATED, 1, checkSource, zip64, encrypt ? kDescriptorFlag : 0) != ZIP_OK)
         return Fail(zip, ZR_WRITE);
+
+    std::vector<Piece>& pieces = zip->pieces;
+    if (pieces.empty())
+        pieces.resize(Cores());
+    std::vector<unsigned char> window;  // the end of the input before the batch
+    uLong crc = crc32(0L, Z_NULL, 0);
+    unsigned long long total = 0, packed = 0;
     int status = ZR_OK;
-    for (long got; (got = ReadChunk(entry.handle, buffer)) != 0;) {
-        if (got < 0) {
-            // Part of the entry is in the archive already: it cannot be made whole.
-            entry.status = ZR_READ;
-            entry.error = GetLastError();
-            status = ZR_READ;
-            break;
+    for (bool more = true; more && status == ZR_OK;) {
+        size_t count = 0;
+        for (; count < pieces.size(); ++count) {  // read the batch
+            Piece& piece = pieces[count];
+            piece.input.resize(kPiece);
+            DWORD got = 0;
+            if (!ReadFile(entry.handle, piece.input.data(), kPiece, &got, nullptr)) {
+                // Part of the entry may be in the archive already: it cannot be made whole.
+                entry.status = status = ZR_READ;
+                entry.error = GetLastError();
+                break;
+            }
+            if (got == 0) {
+                more = false;
+                break;
+            }
+            piece.length = got;
         }
-        if (zipWriteInFileInZip(zip->file, buffer.data(), static_cast<unsigned>(got)) != ZIP_OK) {
-            status = ZR_WRITE;
+        if (status != ZR_OK)
             break;
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < count; ++i) {
+            const Piece& before = pieces[i - 1];
+            const DWORD primed = std::min(before.length, kWindow);
+            helpers.emplace_back(DeflatePiece, std::ref(pieces[i]), before.input.data() + before.length - primed, primed);
+        }
+        if (count != 0)
+            DeflatePiece(pieces[0], window.data(), static_cast<DWORD>(window.size()));
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (size_t i = 0; i < count && status == ZR_OK; ++i) {
+            const Piece& piece = pieces[i];
+            if (!piece.ok) {
+                entry.status = status = ZR_READ;
+                entry.error = ERROR_NOT_ENOUGH_MEMORY;
+                break;
+            }
+            crc = crc32_combine(crc, piece.crc, static_cast<z_off_t>(piece.length));
+            total += piece.length;
+            packed += piece.output.size();
+            if (!piece.output.empty() &&
+                zipWriteInFileInZip(zip->file, piece.output.data(), static_cast<unsigned>(piece.output.size())) != ZIP_OK)
+                status = ZR_WRITE;
+        }
+        if (count != 0) {
+            const Piece& last = pieces[count - 1];
+            const DWORD keep = std::min(last.length, kWindow);
+            window.assign(last.input.begin() + (last.length - keep), last.input.begin() + last.length);
         }
     }
-    if (zipCloseFileInZip(zip->file) != ZIP_OK && status == ZR_OK)
+    if (status == ZR_OK && zipWriteInFileInZip(zip->file, kFinalBlock, sizeof kFinalBlock) != ZIP_OK)
+        status = ZR_WRITE;
+    packed += sizeof kFinalBlock;
+    if (zipCloseFileInZipRaw64(zip->file, total, crc) != ZIP_OK && status == ZR_OK)
+        status = ZR_WRITE;
+    if (status == ZR_OK && encrypt && !WriteDescriptor(zip, crc, packed + kCryptHeader, total, zip64 != 0))
         status = ZR_WRITE;
     CloseHandle(entry.handle);
     entry.handle = INVALID_HANDLE_VALUE;
+    // Large pieces are not kept for the rest of the archive.
+    std::vector<Piece>().swap(pieces);
     return status == ZR_OK ? ZR_OK : Fail(zip, status);
 }
 
@@ -709,11 +829,17 @@ int ZipAddFolder(HZIP zip, const std::wstring& entryName)
 
 int ZipQueue(HZIP zip, const std::wstring& entryName, const std::wstring& sourcePath)
 {
+    return ZipQueue(zip, entryName, sourcePath, kOwnAttributes);
+}
+
+int ZipQueue(HZIP zip, const std::wstring& entryName, const std::wstring& sourcePath, unsigned long attributes)
+{
     std::shared_ptr<Entry> entry = std::make_shared<Entry>();
     SetName(*entry, entryName);
     if (zip == nullptr || entry->name.empty())
         return ZR_ARGS;
     entry->source = sourcePath;
+    entry->attributes = attributes;
     return Queue(zip, std::move(entry));
 }
 

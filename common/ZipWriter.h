@@ -47,6 +47,8 @@ struct ZipMiss {
 // Queues a file, or a folder entry, behind the entries queued before it. ZR_OK once
 // queued; ZR_ARGS; or the archive's earlier write failure (nothing is queued then).
 int ZipQueue(HZIP zip, const std::wstring& entryName, const std::wstring& sourcePath);
+// The same, the entry carrying `attributes` (the low byte is stored) instead of the source's.
+int ZipQueue(HZIP zip, const std::wstring& entryName, const std::wstring& sourcePath, unsigned long attributes);
 int ZipQueueFolder(HZIP zip, const std::wstring& entryName);
 // Queues the whole tree below `folder`, each folder's entry before its contents, every
 // entry named by its path after the first `baseLength` characters (the top folder's

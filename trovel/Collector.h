@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "Definitions.h"
 
@@ -130,6 +131,14 @@ public:
     void MatchAndCopy(const std::string& folder, int filenum, std::string prefix, std::string suffix,
                       std::string ext, int recursive);
     void ReportGatherStep();
+    // What gathering chose, in the order it chose it: a file is packed straight from
+    // `source` under `entry` (its path below the collection folder, "\\"-separated); an
+    // item without a source is a folder of the archive.
+    struct GatheredItem {
+        std::wstring entry;
+        std::wstring source;
+    };
+    std::vector<GatheredItem> m_gathered;
     TrovelMatch m_aMatches[kMatchCapacity];
     int m_nMatchCount = 0;
     int m_nGatherProgress = 20;

@@ -4,6 +4,9 @@
 //   trovel_bench gather  <work folder> <source folder>   GatherPackages of one package
 //                                                        naming the source with "*.*"
 //   trovel_bench archive <work folder> <folder>          CreateArchive of the folder
+//   trovel_bench pack    <work folder> <source folder> <password|->  GatherPackages of that
+//                                                        package, then CreateArchive: the
+//                                                        archive read from the sources
 //   trovel_bench upload  <work folder> <archive> <ftp path>  UploadArchive of the archive
 //   trovel_bench seal    <work folder> <archive> <certificate>  SealFile into <archive>.p7m
 #include "Collector.h"
@@ -38,7 +41,7 @@ void WriteKey(const std::string& file, const char* section, const std::string& k
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        fprintf(stderr, "usage: trovel_bench gather|archive|upload|seal <work folder> <path> [ftp path|certificate]\n");
+        fprintf(stderr, "usage: trovel_bench gather|archive|pack|upload|seal <work folder> <path> [ftp path|password|certificate]\n");
         return 2;
     }
     const std::string stage = argv[1], work = argv[2], path = argv[3];
@@ -52,16 +55,23 @@ int main(int argc, char** argv)
 
     double started = 0, ended = 0;
     int ok = 1;
-    if (stage == "gather") {
+    if (stage == "gather" || (stage == "pack" && argc >= 5)) {
         WriteKey(config, "SELECT PACKAGE", "0)Name", "Bench Logs");
         const std::string package = definitions.CurrentPackageFile("Bench Logs");
         WriteKey(package, "FILES", "0)Filenum", "0");
         WriteKey(package, "FILES", "0)Recursive", "1");
         WriteKey(package, "FILES", "0)Directory", path + "\\");
         WriteKey(package, "FILES", "0)FileFormat", "*.*");
+        const std::string password = stage == "pack" && std::string(argv[4]) != "-" ? argv[4] : "";
+        WriteKey(config, "CONFIGURATION", "Password Enable", password.empty() ? "0" : "1");
+        WriteKey(config, "CONFIGURATION", "Password Value", password);
         collector->m_strCollectDir = work + "\\collect";
+        CreateDirectoryA(collector->m_strCollectDir.c_str(), nullptr);
         started = Seconds();
         collector->GatherPackages();
+        std::string error;
+        if (stage == "pack" && !(ok = collector->CreateArchive("", collector->m_strCollectDir, error)))
+            fprintf(stderr, "%s\n", error.c_str());
         ended = Seconds();
     } else if (stage == "archive") {
         started = Seconds();

@@ -179,7 +179,7 @@ TEST_F(SubmitEndToEnd, PackageWithoutTheReportUploadsNothingAndSaysSo)
 TEST_F(SubmitEndToEnd, FullDiskWhilePackingKeepsTheReportAndTheReminders)
 {
     // The collector's local directory (the program folder's "Collection") on a 2 MB file
-    // system: the gathered files fit, their archive beside them does not.
+    // system: the files are packed from where they are, and their archive does not fit.
     testing_support::SmallDisk disk("$WINEPREFIX/drive_c/Velmora/Corvida/Collection", "2m");
     if (!disk.Mounted())
         GTEST_SKIP() << disk.Reason();
@@ -187,8 +187,8 @@ TEST_F(SubmitEndToEnd, FullDiskWhilePackingKeepsTheReportAndTheReminders)
     FtpServer server("127.0.0.43", FtpServer::Mode::Normal, {"incoming"});
     ASSERT_TRUE(server.Start());
     WritePrivateProfileStringA("Aldera 800", "FTP Path", "127.0.0.43\\incoming", ".\\Corvida.ini");
-    // The report and 1.2 MB that does not compress.
-    std::string noise(1200000, '\0');
+    // The report and 2.6 MB that does not compress.
+    std::string noise(2600000, '\0');
     unsigned state = 12345;
     for (char& c : noise) {
         state = state * 1103515245u + 12345u;

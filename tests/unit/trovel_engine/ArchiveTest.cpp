@@ -2,6 +2,8 @@
 #include "EngineTestSupport.h"
 #include "FileTree.h"
 #include "TestSupport.h"
+#include "Text.h"
+#include "WidePath.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +269,180 @@ TEST_F(CreateArchiveTest, UnreadableFileIsLeftOutAndCounted)
     EXPECT_NE(log.find("***  File '" + m_folder + "\\Logs\\b_locked.txt' could not be added to the archive"),
               std::string::npos)
         << log;
+}
+
+// A file above the in-memory piece is deflated in pieces on every core and, with a
+// password, encrypted in one pass with a data descriptor: Info-ZIP unzip, 7-Zip and
+// Python's zipfile each extract it to the same bytes (a size that is a whole number of
+// pieces and one that is not; text and incompressible stretches).
+TEST_F(CreateArchiveTest, LargeFilesInPiecesExtractEverywhere)
+{
+    std::string large;
+    for (int i = 0; large.size() < (21u << 20); ++i)
+        large += Bytes(i % 5 == 3 ? 700000 : 1300000, i % 5 != 3, 40 + i);
+    const std::string script = m_local / "extract.py";
+    WriteFileBytes(script, "import sys,zipfile\n"
+                           "z=zipfile.ZipFile(sys.argv[1])\n"
+                           "for i in z.infolist():\n"
+                           "    if i.filename.endswith('.log'):\n"
+                           "        print(i.filename, i.flag_bits & 9, i.compress_type)\n"
+                           "        open(sys.argv[3],'wb').write(z.read(i, pwd=sys.argv[2].encode() or None))\n");
+    for (const size_t size : {size_t(16u << 20), large.size() - 12345}) {
+        MakeFile(m_folder + "\\big.log", large.substr(0, size));
+        for (const char* password : {"", "s3cret"}) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, password '" + password + "'");
+            WriteIni(m_config, "CONFIGURATION", "Password Enable", *password ? "1" : "0");
+            WriteIni(m_config, "CONFIGURATION", "Password Value", password);
+            std::string error, out;
+            ASSERT_TRUE(m_collector->CreateArchive("", m_folder, error)) << error;
+            const std::string archive = UnixPath(m_folder + ".zip"), source = UnixPath(m_folder + "\\big.log");
+            const std::string into = UnixPath(m_local / "x"), pass = std::string(password);
+            EXPECT_EQ(RunHost("/usr/bin/unzip -p -P '" + pass + "' '" + archive + "' big.log | cmp - '" + source + "'",
+                              &out, 120000),
+                      0)
+                << out;
+            EXPECT_EQ(RunHost("rm -rf '" + into + "' && /usr/bin/7zz x -y -p'" + pass + "' -o'" + into + "' '" +
+                                  archive + "' >/dev/null && cmp '" + into + "/big.log' '" + source + "'",
+                              &out, 120000),
+                      0)
+                << out;
+            EXPECT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(script) + "' '" + archive + "' '" + pass + "' '" + into +
+                                  "/py.log' && cmp '" + into + "/py.log' '" + source + "'",
+                              &out, 120000),
+                      0)
+                << out;
+            // Encrypted: bit 0 and the data descriptor's bit 3; deflated either way.
+            EXPECT_EQ(out, std::string("big.log ") + (*password ? "9" : "0") + " 8\n");
+            EXPECT_EQ(RunHost("/usr/bin/7zz t -p'" + pass + "' '" + archive + "' | grep -c 'Everything is Ok'", &out),
+                      0)
+                << out;
+            DeleteFileA((m_folder + ".zip").c_str());
+        }
+    }
+}
+
+// Every entry of an archive as Python's zipfile sees it: name, and for a file its time,
+// attributes, size, CRC, encryption and method (a folder's time is the time of packing).
+std::string Entries(const std::string& archive, const std::string& scratch)
+{
+    const std::string script = scratch + "\\entries.py";
+    WriteFileBytes(script, "import sys,zipfile\n"
+                           "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                           "    print(ascii(i.filename), 'dir' if i.is_dir() else (i.date_time, i.external_attr,\n"
+                           "          i.file_size, i.CRC, i.flag_bits & 1, i.compress_type))\n");
+    std::string out;
+    EXPECT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(script) + "' '" + UnixPath(archive) + "'", &out), 0) << out;
+    return out;
+}
+
+// A gathered tree packed straight from its sources gives, entry by entry, the archive that
+// copying the chosen files into the collection folder and packing the folder gave: newest
+// files, patterns, recursion, a name outside the code page, a path beyond 300 characters,
+// the run's own files beside the gathered ones. A file held without sharing is missed in
+// both; a file removed between gathering and packing is missed, logged and counted; a
+// named file that is not there is no miss. The collection folder never holds a copy.
+TEST(PackGathered, StraightFromTheSourcesAsFromCopies)
+{
+    TempTree source("pack-src"), collect("pack-out"), copies("pack-ref");
+    ScratchDir scratch("pack-scratch");
+    const std::string logs = source / "Logs";
+    for (int i = 1; i <= 6; ++i)
+        MakeFile(logs + "\\app" + std::to_string(i) + ".log", Bytes(3000 * i, true, i), -60 + 5 * i);
+    MakeFile(logs + "\\app7.log", "after the stamp", 5);
+    MakeFile(logs + "\\dump.bin", Bytes(200000, false, 7), -50);
+    MakeFile(logs + "\\sub\\app20.log", "sub", -40);
+    MakeFile(logs + "\\sub\\deep\\app30.log", Bytes(9u << 20, true, 30), -30);  // above the in-memory piece
+    MakeFile(logs + "\\error.log", "e", -20);
+    std::wstring deep = AnsiToWide(logs) + L"\\long";
+    for (int i = 0; i < 6; ++i)
+        deep += L"\\" + std::wstring(50, static_cast<wchar_t>(L'a' + i));
+    const std::wstring wide = AnsiToWide(logs) + L"\\\u65E5\u672C-\U0001F600.log";
+    const std::string held = logs + "\\held.log", vanishing = logs + "\\vanishing.log";
+
+    auto collector = std::make_unique<CTrovelCollector>();
+    collector->m_strCollectDir = collect.Path();
+    collector->m_strPackageName = "Pkg";
+    collector->m_strStamp = StampAt(0);
+    collector->m_strConfigFile = scratch / "Current_Trovel.ini";
+    const char* const entries[] = {"3,0,{SRC}\\Logs\\,app*.log", "1,1,{SRC}\\Logs\\,*.log", "0,1,{SRC}\\Logs\\,*.*",
+                                   "0,0,{SRC}\\Logs\\,error.log", "0,0,{SRC}\\Logs\\,missing.txt"};
+    for (const char* password : {"", "s3cret"}) {
+        SCOPED_TRACE(password);
+        WriteIni(collector->m_strConfigFile, "CONFIGURATION", "Password Enable", *password ? "1" : "0");
+        WriteIni(collector->m_strConfigFile, "CONFIGURATION", "Password Value", password);
+        for (const std::wstring& path : {deep + L"\\deep.log", wide}) {
+            MakeDirsW(LongPath(path.substr(0, path.rfind(L'\\'))));
+            HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+            ASSERT_NE(file, INVALID_HANDLE_VALUE);
+            DWORD put = 0;
+            WriteFile(file, "wide", 4, &put, nullptr);
+            CloseHandle(file);
+        }
+        MakeFile(held, "held", -10);
+        MakeFile(vanishing, "gone before packing", -5);
+        // The run's own files: its description and a registry export in the package folder.
+        for (const TempTree* folder : {&collect, &copies}) {
+            MakeFile(*folder / "M1_2020_06_15_12_00.txt", "Trovel Version 3.00.07\r\n");
+            MakeFile(*folder / "Pkg\\HKCU_Software_X.reg", "REGEDIT4\r\n");
+        }
+        HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+
+        collector->m_gathered.clear();
+        for (const char* entry : entries)
+            collector->ResolvePathVariables(ReplaceAll(entry, "{SRC}", source.Path()));
+        // The copy-then-pack way: every chosen file copied where it goes, the folder packed.
+        for (const CTrovelCollector::GatheredItem& item : collector->m_gathered) {
+            const std::wstring target = LongPath(AnsiToWide(copies.Path()) + L"\\" + item.entry);
+            if (item.source.empty()) {
+                MakeDirsW(target);
+                continue;
+            }
+            MakeDirsW(target.substr(0, target.rfind(L'\\')));
+            CopyOneFileW(item.source, target);
+        }
+        auto reference = std::make_unique<CTrovelCollector>();
+        reference->m_strConfigFile = collector->m_strConfigFile;
+        std::string error;
+        ASSERT_TRUE(reference->CreateArchive("", copies.Path(), error)) << error;
+        EXPECT_EQ(reference->m_nMissedFiles, 0);
+
+        DeleteFileA(vanishing.c_str());
+        DeleteFileA("TrovelLog.txt");
+        collector->m_nMissedFiles = 0;
+        ASSERT_TRUE(collector->CreateArchive("", collect.Path(), error)) << error;
+        CloseHandle(holder);
+
+        const std::string rel = DriveRelative(logs);
+        std::string expected = Entries(copies.Path() + ".zip", scratch.Path());
+        for (const std::string& gone : {"'Pkg/" + ReplaceAll(rel, "\\", "/") + "/vanishing.log'"}) {
+            const size_t at = expected.find(gone);
+            ASSERT_NE(at, std::string::npos) << expected;
+            expected.erase(at, expected.find('\n', at) + 1 - at);
+        }
+        EXPECT_EQ(Entries(collect.Path() + ".zip", scratch.Path()), expected);
+        EXPECT_EQ(collector->m_nMissedFiles, 2);
+        const std::string log = ReadFileBytes("TrovelLog.txt");
+        EXPECT_NE(log.find("***  Could not collect '" + held + "': in use by another program"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("***  Could not collect '" + vanishing + "': not found"), std::string::npos) << log;
+        EXPECT_EQ(log.find("missing.txt"), std::string::npos) << log;
+
+        std::set<std::string> own = {"M1_2020_06_15_12_00.txt", "Pkg\\", "Pkg\\HKCU_Software_X.reg"};
+        if (*password)
+            own.insert(std::string(" -PASSWORD=") + password);
+        EXPECT_EQ(ListTree(collect.Path()), own);
+
+        std::string out;
+        EXPECT_EQ(RunHost("/usr/bin/unzip -tq -P '" + std::string(password) + "' '" +
+                              UnixPath(collect.Path() + ".zip") + "'",
+                          &out, 120000),
+                  0)
+            << out;
+        DeleteFileA((collect.Path() + ".zip").c_str());
+        DeleteFileA((copies.Path() + ".zip").c_str());
+        RunHost("rm -rf '" + UnixPath(copies.Path()) + "'/*");
+    }
 }
 
 // A real full disk: a 2 MB file system mounted (as root) and mapped as a Wine drive holds

@@ -16,6 +16,18 @@ using namespace engine_test;
 
 namespace {
 
+// The entries (UTF-8, "\\"-separated) of the files gathering chose below `under`; with
+// `folders`, the folders it chose too (with a trailing "\\").
+std::set<std::string> Chosen(const CTrovelCollector& collector, const std::string& under, bool folders = false)
+{
+    std::set<std::string> out;
+    const std::wstring prefix = AnsiToWide(under);
+    for (const CTrovelCollector::GatheredItem& item : collector.m_gathered)
+        if (item.entry.compare(0, prefix.size(), prefix) == 0 && (folders || !item.source.empty()))
+            out.insert(WideToUtf8(item.entry.substr(prefix.size())));
+    return out;
+}
+
 // Logs\app1.log ... app9.log written 90 to 10 minutes before the run's stamp, app10.log five
 // minutes after it; neighbours that a pattern must not take; two levels of subfolders.
 class GatherTest : public ::testing::Test {
@@ -58,17 +70,21 @@ protected:
         return m_collector->m_strConfigFile;
     }
 
-    // Files of the package folder after gathering one entry ("{SRC}" stands for the tree).
+    // Files chosen for the package folder by one entry ("{SRC}" stands for the tree).
     std::set<std::string> Gather(const std::string& entry)
     {
-        DeleteFolder(m_collect / "Pkg", false);
-        MakeDirs(m_collect / "Pkg");
+        m_collector->m_gathered.clear();
         m_collector->ResolvePathVariables(ReplaceAll(entry, "{SRC}", m_source.Path()));
-        std::set<std::string> files;
-        for (const std::string& path : ListTree(m_collect / "Pkg"))
-            if (path.back() != '\\')
-                files.insert(path);
-        return files;
+        return Chosen(*m_collector, "Pkg\\");
+    }
+
+    // The source gathering chose for an entry of the package folder.
+    std::string SourceOf(const std::string& entry) const
+    {
+        for (const CTrovelCollector::GatheredItem& item : m_collector->m_gathered)
+            if (item.entry == AnsiToWide("Pkg\\" + entry))
+                return WideToUtf8(ShortForm(item.source));
+        return "(not chosen)";
     }
 
     std::string Rel(const std::string& tail) const { return DriveRelative(m_source.Path()) + "\\" + tail; }
@@ -117,11 +133,13 @@ TEST_F(GatherTest, EntriesCopyTheFilesTheyName)
         EXPECT_EQ(Gather(c.entry), c.expected) << c.what << ": " << c.entry;
 }
 
-TEST_F(GatherTest, CopiesKeepTheirBytes)
+// Each entry is taken from its own source, and nothing is copied into the collection.
+TEST_F(GatherTest, EntriesPointAtTheirSources)
 {
     Gather("1,1,{SRC}\\Logs\\,app*.log");
-    EXPECT_EQ(testing_support::ReadFileBytes(m_collect / "Pkg" + "\\" + Rel("Logs\\app9.log")), "log 9");
-    EXPECT_EQ(testing_support::ReadFileBytes(m_collect / "Pkg" + "\\" + Rel("Logs\\sub\\deep\\app30.log")), "deep");
+    EXPECT_EQ(testing_support::ReadFileBytes(SourceOf(Rel("Logs\\app9.log"))), "log 9");
+    EXPECT_EQ(testing_support::ReadFileBytes(SourceOf(Rel("Logs\\sub\\deep\\app30.log"))), "deep");
+    EXPECT_EQ(ListTree(m_collect.Path()), std::set<std::string>{});
 }
 
 // The packages selected by the configuration, their FILES and REGISTRY entries, the
@@ -152,11 +170,17 @@ TEST_F(GatherTest, SelectedPackagesAreGatheredAndLogged)
 
     m_collector->GatherPackages();
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TrovelEngineGather");
+    // On disk, the package folder holds the registry export only; the files are chosen.
+    EXPECT_EQ(ListTree(m_collect.Path()),
+              (std::set<std::string>{"Drive-Logs\\", "Drive-Logs\\HKCU_Software_TrovelEngineGather.reg"}));
 
     const std::set<std::string> expected = {"Drive-Logs\\", "Drive-Logs\\app7.log", "Drive-Logs\\app8.log",
                                             "Drive-Logs\\app9.log", "Drive-Logs\\error.log",
                                             "Drive-Logs\\HKCU_Software_TrovelEngineGather.reg"};
-    EXPECT_EQ(ListTree(m_collect.Path()), expected);
+    std::set<std::string> collected = ListTree(m_collect.Path());
+    for (const std::string& chosen : Chosen(*m_collector, "", true))
+        collected.insert(chosen);
+    EXPECT_EQ(collected, expected);
 
     const std::string log = testing_support::ReadFileBytes("TrovelLog.txt");
     std::string lines;
@@ -270,7 +294,7 @@ TEST(GatherManyTest, NewestFilesWinWhenMoreThanTheTableHolds)
         snprintf(name, sizeof name, "m%04d.log", i);
         expected.insert(name);
     }
-    EXPECT_EQ(ListTree(collect / "Pkg"), expected);
+    EXPECT_EQ(Chosen(*collector, "Pkg\\"), expected);
 }
 
 // ----- what the field throws at a gathering -----
@@ -339,6 +363,31 @@ protected:
         testing_support::RunHost("rm -f '" + m_link + "'");  // Wine cannot remove it
     }
 
+    // The files packed below the package folder ("\\"-separated, UTF-8), from the archive
+    // of the collection folder as Python's zipfile reads it.
+    std::set<std::string> Packed()
+    {
+        testing_support::ScratchDir scratch("eng-hard-zip");
+        m_collector->m_strConfigFile = scratch / "Current_Trovel.ini";
+        std::string error, out;
+        EXPECT_TRUE(m_collector->CreateArchive("", m_collect.Path(), error)) << error;
+        const std::string script = scratch / "list.py";
+        testing_support::WriteFileBytes(script, "import sys,zipfile\n"
+                                                "for n in zipfile.ZipFile(sys.argv[1]).namelist():\n"
+                                                "    if n.startswith('Pkg/') and not n.endswith('/'):\n"
+                                                "        sys.stdout.buffer.write(n[4:].replace('/','\\\\').encode()+b'\\n')\n");
+        EXPECT_EQ(testing_support::RunHost("/usr/bin/python3 '" + testing_support::UnixPath(script) + "' '" +
+                                               testing_support::UnixPath(m_collect.Path() + ".zip") + "'",
+                                           &out),
+                  0)
+            << out;
+        DeleteFileA((m_collect.Path() + ".zip").c_str());
+        std::set<std::string> names;
+        for (size_t at = 0, end; (end = out.find('\n', at)) != std::string::npos; at = end + 1)
+            names.insert(out.substr(at, end - at));
+        return names;
+    }
+
     static constexpr const wchar_t* kWideName = L"\u65E5\u672C-\U0001F600.log";
     TempTree m_source, m_collect;
     std::unique_ptr<CTrovelCollector> m_collector;
@@ -367,8 +416,10 @@ TEST_F(HardGatherTest, AMissNeverStopsTheRestAndIsLoggedAndCounted)
         MakeDirs(m_collect / "Pkg");
         DeleteFileA("TrovelLog.txt");
         m_collector->m_nMissedFiles = 0;
+        m_collector->m_gathered.clear();
         m_collector->ResolvePathVariables(ReplaceAll(c.entry, "{SRC}", m_source.Path()));
-        EXPECT_EQ(ListWide(AnsiToWide(m_collect / "Pkg")), c.expected) << c.what;
+        EXPECT_EQ(Packed(), c.expected) << c.what;
+        EXPECT_EQ(ListWide(AnsiToWide(m_collect / "Pkg")), std::set<std::string>{}) << c.what;
         EXPECT_EQ(m_collector->m_nMissedFiles, 1) << c.what;
         const std::string log = testing_support::ReadFileBytes("TrovelLog.txt");
         EXPECT_NE(log.find("***  Could not collect '" + m_source.Path() + "\\Logs\\m-held.log': in use by another program"),

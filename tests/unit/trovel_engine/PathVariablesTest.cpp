@@ -2,6 +2,8 @@
 #include "EngineTestSupport.h"
 #include "FileTree.h"
 #include "TestSupport.h"
+#include "Text.h"
+#include "WidePath.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +30,12 @@ protected:
 
     bool Gathers(const std::string& entry)
     {
-        DeleteFolder(m_collect / "Pkg", false);
-        MakeDirs(m_collect / "Pkg");
+        m_collector->m_gathered.clear();
         m_collector->ResolvePathVariables(entry);
-        return testing_support::PathExists(m_collect / "Pkg\\probe.txt");
+        for (const CTrovelCollector::GatheredItem& item : m_collector->m_gathered)
+            if (item.entry == L"Pkg\\probe.txt")
+                return testing_support::ReadFileBytes(WideToUtf8(ShortForm(item.source))) == "probe";
+        return false;
     }
 
     static void SetKestrinValue(const char* name, const std::string& value)
