@@ -722,12 +722,16 @@ TEST_F(TrovelRun, RunOfAKilledProcessReadsAsFailed)
     const std::string trovel = std::string("\"") + TROVEL_EXE_PATH + "\"";
     StartedProgram victim = StartWindowsProgram(trovel + " run -c \"Killed\"", m_dir->Path());
     ASSERT_TRUE(victim.started);
-    // The entry stays WORKING for the 2 s after it is booked.
+    // The entry stays WORKING for the 2 s after it is booked. The kill waits for the owner
+    // too, which the run writes just after the status: the lookup judges by that key.
     std::vector<std::string> slots;
     EXPECT_TRUE(WaitFor(
         [&] {
             slots = StatusSlots(Path("Current\\TrovelStatus.ini"));
-            return slots.size() == 1 && slots[0].find(" WORKING") != std::string::npos;
+            char owner[64] = "";
+            GetPrivateProfileStringA("StatusTrovel", "0)OWNER", "", owner, sizeof owner,
+                                     Path("Current\\TrovelStatus.ini").c_str());
+            return slots.size() == 1 && slots[0].find(" WORKING") != std::string::npos && owner[0] != '\0';
         },
         20000));
     TerminateProcess(victim.process.hProcess, 9);
