@@ -228,9 +228,10 @@ extern "C" __declspec(dllexport) UINT __stdcall UseCommonFolders(MSIHANDLE sessi
     return ERROR_SUCCESS;
 }
 
-// Decides the site values (PRODUCT, CONFIG, PACKAGE, SUPPORTCERT, FTPTLS, FTPTLSPIN) before anything is installed: sets
-// CORVIDA_REFUSED to the reason when they do not fit together (a launch condition shows
-// it), otherwise the values the registry table and the deferred actions use.
+// Decides the site values (PRODUCT, CONFIG, PACKAGE, SUPPORTCERT, FTPTLS, FTPTLSPIN) before
+// anything is installed: sets CORVIDA_REFUSED to the reason when they do not fit together
+// (a launch condition shows it), otherwise the values the registry table and the deferred
+// actions use.
 extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
 {
     const std::string sampleConfigBytes = Resource(IDR_SAMPLE_CONFIG);
@@ -392,10 +393,10 @@ extern "C" __declspec(dllexport) UINT __stdcall SecureProgramFolder(MSIHANDLE se
             Log(session, "could not be made: " + path);
     }
     for (const auto& permission : setup_items::kPermissions) {
-        const std::string target =
-            std::string(permission.path) == "." ? folder : folder + "\\" + permission.path;
+        const std::string target = std::string(permission.path) == "." ? folder : folder + "\\" + permission.path;
         const int code = RunSystemProgram("icacls.exe", "\"" + target + "\" " + permission.arguments + " /Q");
-        Log(session, "Permissions of " + target + ": " + permission.arguments + " (icacls: " + std::to_string(code) + ")");
+        Log(session, "Permissions of " + target + ": " + permission.arguments + " (icacls: " + std::to_string(code) +
+                         ")");
     }
     return ERROR_SUCCESS;
 }
@@ -407,8 +408,8 @@ extern "C" __declspec(dllexport) UINT __stdcall CreateReminderTask(MSIHANDLE ses
     TempCopy definition(TaskDefinition(), "cvt");
     const int code = definition.path().empty()
                          ? -1
-                         : RunSystemProgram("schtasks.exe", std::string("/create /tn \"") + setup_items::kTaskName + "\" /xml \"" +
-                                       definition.path() + "\" /f");
+                         : RunSystemProgram("schtasks.exe", std::string("/create /tn \"") + setup_items::kTaskName +
+                                                                "\" /xml \"" + definition.path() + "\" /f");
     if (code != 0) {
         Log(session, "the reminder task could not be created (schtasks: " + std::to_string(code) + ")");
         RegSetKeyValueA(HKEY_LOCAL_MACHINE, setup_items::kStateKey, setup_items::kValueReminderScheduler, REG_SZ, "0",
@@ -427,7 +428,8 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveSite(MSIHANDLE session)
         return ERROR_SUCCESS;
     }
     const bool removeData = Trim(Property(session, "CustomActionData")) == "1";
-    const int code = RunSystemProgram("schtasks.exe", std::string("/delete /tn \"") + setup_items::kTaskName + "\" /f");
+    const int code =
+        RunSystemProgram("schtasks.exe", std::string("/delete /tn \"") + setup_items::kTaskName + "\" /f");
     Log(session, "reminder task deleted (schtasks: " + std::to_string(code) + ", 1 when it was gone already)");
     const std::string folder = setup_items::kInstallDir;
     for (const char* file : setup_items::kWrittenFiles)
