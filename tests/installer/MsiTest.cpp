@@ -168,6 +168,53 @@ TEST_F(MsiTest, SilentInstallWithPropertiesEqualsTheNsisInstallersAndRemovalLeav
     }
 }
 
+// The site's protection as properties: the support centre's certificate is installed as
+// SupportCentre.crt and named, with the TLS choice, in the model's section, byte for byte
+// as the NSIS installer writes them; the program folder gets the NSIS installer's
+// permissions; the removal takes the certificate with it.
+TEST_F(MsiTest, TakesTheSupportCertificateAndTheTlsChoiceAsTheNsisInstallerDoes)
+{
+    ScratchDir keys("msi support keys");
+    std::string made;
+    ASSERT_TRUE(MakeSupportKeys(keys.Path(), &made)) << made;
+    const std::string pin = "AB:" + std::string(62, '0');
+    const std::string config = std::string(kInstallDir) + "\\Corvida.ini";
+    const std::string cert = std::string(kInstallDir) + "\\SupportCentre.crt";
+
+    ASSERT_EQ(0, RunInstaller("\"/SUPPORTCERT=" + keys / "cert.pem" + "\" /FTPTLS=required /FTPTLSPIN=" + pin));
+    const std::string nsisConfig = ReadFileBytes(config);
+    ASSERT_EQ(0, RunUninstaller("/REMOVEDATA"));
+    ASSERT_EQ("", LeftOverItems());
+
+    ASSERT_EQ(0, Msiexec("/i", MSI_PACKAGE, "\"SUPPORTCERT=" + keys / "cert.pem" + "\" FTPTLS=required FTPTLSPIN=" + pin))
+        << MsiLog();
+    EXPECT_EQ(ReadFileBytes(keys / "cert.pem"), ReadFileBytes(cert));
+    EXPECT_EQ(nsisConfig, ReadFileBytes(config));
+    const struct {
+        const char* key;
+        std::string value;
+    } written[] = {{"Support Certificate", cert}, {"FTP TLS", "required"}, {"FTP TLS Fingerprint", pin}};
+    for (const auto& w : written) {
+        char value[512] = "";
+        GetPrivateProfileStringA("Aldera 800", w.key, "", value, sizeof value, config.c_str());
+        EXPECT_EQ(w.value, value) << w.key;
+    }
+    // Set by the system's icacls, by its full path (Wine's icacls accepts the commands and
+    // sets nothing: the installer's log is what can be seen here).
+    const std::string log = MsiLog();
+    for (const char* set : {"Permissions of C:\\Velmora\\Corvida: /inheritance:r /grant:r *S-1-5-18:(OI)(CI)F "
+                            "*S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX (icacls: 0)",
+                            "Permissions of C:\\Velmora\\Corvida\\Current: /grant *S-1-5-32-545:(OI)(CI)(IO)M "
+                            "*S-1-5-32-545:(WD,AD,WEA,WA) (icacls: 0)",
+                            "Permissions of C:\\Velmora\\Corvida\\Log Corvida.txt: /grant *S-1-5-32-545:(WD,AD,WEA,WA) "
+                            "(icacls: 0)"})
+        EXPECT_NE(std::string::npos, log.find(set)) << set << "\n" << log.substr(0, 4000);
+
+    ASSERT_EQ(0, Msiexec("/x", MSI_PACKAGE)) << MsiLog();
+    EXPECT_FALSE(PathExists(cert));
+    EXPECT_EQ("", LeftOverItems());
+}
+
 TEST_F(MsiTest, RemovalKeepsTheReportUnlessRemoveDataIsGiven)
 {
     ASSERT_EQ(0, Msiexec("/i", MSI_PACKAGE)) << MsiLog();
@@ -215,6 +262,8 @@ TEST_F(MsiTest, RefusesSiteValuesThatDoNotFitWithTheirTextAndInstallsNothing)
              " does not collect the report (Data\\Corvidadata.ini): a submission would send no report."},
         {"PACKAGE=" + site / "registry-only.ini",
          "The collector package " + site / "registry-only.ini" + " has no FILES entries: a submission would send nothing."},
+        {"SUPPORTCERT=" + site / "absent.pem", "The support centre's certificate " + site / "absent.pem" + " does not exist."},
+        {"FTPTLS=yes", "Unknown option value FTPTLS=yes (required or none)."},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ERROR_INSTALL_FAILURE, Msiexec("/i", MSI_PACKAGE, c.properties)) << c.properties;
@@ -222,7 +271,9 @@ TEST_F(MsiTest, RefusesSiteValuesThatDoNotFitWithTheirTextAndInstallsNothing)
         // neither the message nor the raw property (its list of properties is formatted
         // again, which drops "[...]"): the set-up's own log line holds the text.
         const std::string log = MsiLog();
-        EXPECT_NE(std::string::npos, log.find("CORVIDA_REFUSED = The ")) << c.properties << "\n" << log.substr(0, 4000);
+        const std::string opening = c.text.rfind("Unknown ", 0) == 0 ? "Unknown " : "The ";
+        EXPECT_NE(std::string::npos, log.find("CORVIDA_REFUSED = " + opening)) << c.properties << "\n"
+                                                                              << log.substr(0, 4000);
         EXPECT_NE(std::string::npos, log.find(c.text)) << c.properties;
         EXPECT_EQ("", LeftOverItems()) << c.properties;
         EXPECT_TRUE(InstalledPackages().empty()) << c.properties;

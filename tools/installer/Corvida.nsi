@@ -456,15 +456,9 @@ FunctionEnd
 
 ; The program folder is also the programs' working folder, where programs and libraries
 ; named without a folder are looked for first: standard users may run the programs and
-; write what they write, but may not replace or add a program or library there. The
-; folder keeps only its own entries: SYSTEM and Administrators full control, Users read
-; and run. Users may add and change files inside Data, Collection and Current (the
-; report, the collections, the collector's definitions and status) but not remove those
-; folders, and may write, not remove, the three working files beside the programs. The
-; built-in accounts go by their SIDs (any language of Windows): S-1-5-18 SYSTEM,
-; S-1-5-32-544 Administrators, S-1-5-32-545 Users. Failures are logged; the set-up goes on.
-!define USERS_SID "*S-1-5-32-545"
-!define WRITE_NO_DELETE "(WD,AD,WEA,WA)"
+; write what they write, but may not replace or add a program or library there
+; (SETUP_PERMISSIONS in SetupItems.cmake, applied by SetupSetPermissions). Failures are
+; logged; the set-up goes on.
 !macro Icacls TARGET ARGS
   nsExec::ExecToStack '"$SYSDIR\icacls.exe" "${TARGET}" ${ARGS} /Q'
   Pop $0
@@ -496,13 +490,7 @@ Function SecureProgramFolder
     FileOpen $0 "$INSTDIR\Log Corvida.txt" w
     FileClose $0
   ${EndIf}
-  !insertmacro Icacls "$INSTDIR" "/inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F ${USERS_SID}:(OI)(CI)RX"
-  !insertmacro Icacls "$INSTDIR\Data" "/grant ${USERS_SID}:(OI)(CI)(IO)M ${USERS_SID}:${WRITE_NO_DELETE}"
-  !insertmacro Icacls "$INSTDIR\Collection" "/grant ${USERS_SID}:(OI)(CI)(IO)M ${USERS_SID}:${WRITE_NO_DELETE}"
-  !insertmacro Icacls "$INSTDIR\Current" "/grant ${USERS_SID}:(OI)(CI)(IO)M ${USERS_SID}:${WRITE_NO_DELETE}"
-  !insertmacro Icacls "$INSTDIR\Directory.ini" "/grant ${USERS_SID}:${WRITE_NO_DELETE}"
-  !insertmacro Icacls "$INSTDIR\TrovelLog.txt" "/grant ${USERS_SID}:${WRITE_NO_DELETE}"
-  !insertmacro Icacls "$INSTDIR\Log Corvida.txt" "/grant ${USERS_SID}:${WRITE_NO_DELETE}"
+  !insertmacro SetupSetPermissions
   ${If} $2 != "0"
     DetailPrint "The permissions of $INSTDIR could not all be set (see ${LOG_FILE})."
   ${EndIf}

@@ -165,6 +165,26 @@ function(corvida_generate_setup_items out_dir)
         list(GET fields 1 option)
         string(APPEND cxx "    {\"${property}\", \"${option}\"},\n")
     endforeach()
+    string(APPEND cxx "};\n")
+
+    # Permissions of the program folder: the NSIS installer's macro Icacls (Corvida.nsi)
+    # and the MSI's table.
+    string(APPEND nsh "\n!macro SetupSetPermissions\n")
+    string(APPEND cxx "\n// The program folder's permissions: what (a dot: the folder itself) and icacls's arguments.\n"
+                      "struct SetupPermission {\n    const char* path;\n    const char* arguments;\n};\n"
+                      "constexpr SetupPermission kPermissions[] = {\n")
+    foreach(entry ${SETUP_PERMISSIONS})
+        _setup_split("${entry}" fields)
+        list(GET fields 0 path)
+        list(GET fields 1 arguments)
+        if(path STREQUAL ".")
+            string(APPEND nsh "  !insertmacro Icacls \"\$INSTDIR\" \"${arguments}\"\n")
+        else()
+            string(APPEND nsh "  !insertmacro Icacls \"\$INSTDIR\\${path}\" \"${arguments}\"\n")
+        endif()
+        string(APPEND cxx "    {\"${path}\", \"${arguments}\"},\n")
+    endforeach()
+    string(APPEND nsh "!macroend\n")
     string(APPEND cxx "};\n\n}  // namespace setup_items\n")
 
     file(MAKE_DIRECTORY "${out_dir}")

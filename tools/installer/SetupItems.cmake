@@ -48,4 +48,24 @@ set(SETUP_WRITTEN_FOLDERS "Current" "Collection")
 set(SETUP_OPTIONS
     "PRODUCT|/PRODUCT=|device model: the site configuration needs a section of that name with a PackageName"
     "CONFIG|/CONFIG=|site configuration file, installed as Corvida.ini"
-    "PACKAGE|/PACKAGE=|collector package file, installed as Current\\Package_<PackageName>.ini, which must collect the report")
+    "PACKAGE|/PACKAGE=|collector package file, installed as Current\\Package_<PackageName>.ini, which must collect the report"
+    "SUPPORTCERT|/SUPPORTCERT=|support centre's certificate file, installed as SupportCentre.crt and named as \"Support Certificate\""
+    "FTPTLS|/FTPTLS=|required or none, written as \"FTP TLS\""
+    "FTPTLSPIN|/FTPTLSPIN=|SHA-256 fingerprint of the FTP server's certificate, written as \"FTP TLS Fingerprint\"")
+
+# Permissions of the program folder, set by the system's icacls.exe (by its full path) after
+# the files are in place: what is changed ("." the program folder) | icacls arguments. The
+# folder keeps only its own entries: SYSTEM and Administrators full control, Users read and
+# run, so that standard users cannot replace or add a program or library where the programs
+# look first. Users may add and change files inside Data, Collection and Current but not
+# remove those folders, and may write, not remove, the working files beside the programs.
+# The built-in accounts go by their SIDs (any language of Windows): S-1-5-18 SYSTEM,
+# S-1-5-32-544 Administrators, S-1-5-32-545 Users.
+set(SETUP_PERMISSIONS
+    ".|/inheritance:r /grant:r *S-1-5-18:(OI)(CI)F *S-1-5-32-544:(OI)(CI)F *S-1-5-32-545:(OI)(CI)RX"
+    "Data|/grant *S-1-5-32-545:(OI)(CI)(IO)M *S-1-5-32-545:(WD,AD,WEA,WA)"
+    "Collection|/grant *S-1-5-32-545:(OI)(CI)(IO)M *S-1-5-32-545:(WD,AD,WEA,WA)"
+    "Current|/grant *S-1-5-32-545:(OI)(CI)(IO)M *S-1-5-32-545:(WD,AD,WEA,WA)"
+    "Directory.ini|/grant *S-1-5-32-545:(WD,AD,WEA,WA)"
+    "TrovelLog.txt|/grant *S-1-5-32-545:(WD,AD,WEA,WA)"
+    "Log Corvida.txt|/grant *S-1-5-32-545:(WD,AD,WEA,WA)")

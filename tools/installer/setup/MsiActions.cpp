@@ -120,13 +120,13 @@ std::string StateValue(const char* name)
     return value;
 }
 
-// Runs the task scheduler's command-line tool by its full path and returns its exit code
-// (-1 when it could not be run).
-int RunSchtasks(const std::string& arguments)
+// Runs a program of the system folder by its full path (never one planted elsewhere) and
+// returns its exit code (-1 when it could not be run).
+int RunSystemProgram(const char* name, const std::string& arguments)
 {
     char system[MAX_PATH] = "";
     GetSystemDirectoryA(system, MAX_PATH);
-    const std::string program = std::string(system) + "\\schtasks.exe";
+    const std::string program = std::string(system) + "\\" + name;
     std::string line = "\"" + program + "\" " + arguments;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -228,9 +228,10 @@ extern "C" __declspec(dllexport) UINT __stdcall UseCommonFolders(MSIHANDLE sessi
     return ERROR_SUCCESS;
 }
 
-// Decides the site values (PRODUCT, CONFIG, PACKAGE) before anything is installed: sets
-// CORVIDA_REFUSED to the reason when they do not fit together (a launch condition shows
-// it), otherwise the values the registry table and the deferred actions use.
+// Decides the site values (PRODUCT, CONFIG, PACKAGE, SUPPORTCERT, FTPTLS, FTPTLSPIN) before
+// anything is installed: sets CORVIDA_REFUSED to the reason when they do not fit together
+// (a launch condition shows it), otherwise the values the registry table and the deferred
+// actions use.
 extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
 {
     const std::string sampleConfigBytes = Resource(IDR_SAMPLE_CONFIG);
@@ -242,6 +243,9 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
     request.product = Trim(Property(session, "PRODUCT"));
     request.config = FullPath(Trim(Property(session, "CONFIG")));
     request.package = FullPath(Trim(Property(session, "PACKAGE")));
+    request.supportCert = FullPath(Trim(Property(session, "SUPPORTCERT")));
+    request.ftpTls = Trim(Property(session, "FTPTLS"));
+    const std::string ftpTlsPin = Trim(Property(session, "FTPTLSPIN"));
     request.installedProduct = StateValue(setup_items::kValueProduct);
     request.programFolder = setup_items::kInstallDir;
     request.sampleConfig = sampleConfig.path();
@@ -269,6 +273,9 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
         choice.refusal = "The site configuration " + choice.configSource + " could not be read.";
     if (choice.refusal.empty() && !content(choice.packageSource, request.samplePackage, packageContent))
         choice.refusal = "The collector package " + choice.packageSource + " could not be read.";
+    std::string certContent;
+    if (choice.refusal.empty() && !content(request.supportCert, "", certContent))
+        choice.refusal = "The support centre's certificate " + request.supportCert + " could not be read.";
 
     if (!choice.refusal.empty()) {
         Log(session, "refused: " + choice.refusal);
@@ -284,7 +291,9 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckSite(MSIHANDLE session)
     MsiSetPropertyA(session, "CORVIDA_FIRST_LAUNCH", firstLaunch.empty() ? "1" : firstLaunch.c_str());
 
     MsiSetPropertyA(session, "PlaceSiteFiles",
-                    JoinFields({configContent, packageContent, choice.packageName}).c_str());
+                    JoinFields({configContent, packageContent, choice.packageName, choice.product, certContent,
+                                request.ftpTls, ftpTlsPin})
+                        .c_str());
     auto shown = [](const std::string& content, const std::string& chosen) {
         return content.empty() ? std::string("kept") : content == "*" ? std::string("sample") : chosen;
     };
@@ -333,6 +342,62 @@ extern "C" __declspec(dllexport) UINT __stdcall PlaceSiteFiles(MSIHANDLE session
         Log(session, "the collector package could not be written to " + packageFile);
         return ERROR_INSTALL_FAILURE;
     }
+
+    // The site's protection, into the model's section (the report program passes it on to
+    // the collector): the archives sealed for the support centre, and FTP over TLS.
+    const std::string product = Field(data, 3);
+    const std::string cert = Field(data, 4);
+    const std::string certFile = folder + "\\SupportCentre.crt";
+    const struct {
+        const char* key;
+        std::string value;
+    } protection[] = {{"Support Certificate", cert.empty() ? "" : certFile},
+                      {"FTP TLS", Field(data, 5)},
+                      {"FTP TLS Fingerprint", Field(data, 6)}};
+    if (!cert.empty() && !PlaceFile(cert, 0, certFile)) {
+        Log(session, "the support centre's certificate could not be written to " + certFile);
+        return ERROR_INSTALL_FAILURE;
+    }
+    for (const auto& p : protection) {
+        if (p.value.empty())
+            continue;
+        // Without it the site would go on unprotected while believing otherwise.
+        if (!WritePrivateProfileStringA(product.c_str(), p.key, p.value.c_str(), configFile.c_str())) {
+            Log(session, std::string("\"") + p.key + "\" could not be written to " + configFile);
+            return ERROR_INSTALL_FAILURE;
+        }
+        Log(session, std::string(p.key) + ": " + p.value);
+    }
+    return ERROR_SUCCESS;
+}
+
+// Deferred, after the site files: the working files the programs write beside themselves
+// (made when missing, as the NSIS installer makes them), then the program folder's
+// permissions by the system's icacls. Failures are logged; the set-up goes on.
+extern "C" __declspec(dllexport) UINT __stdcall SecureProgramFolder(MSIHANDLE session)
+{
+    const std::string folder = setup_items::kInstallDir;
+    for (const char* sub : {"Data", "Collection", "Current"})
+        MakeDirs(folder + "\\" + sub);
+    const struct {
+        const char* name;
+        const char* content;
+    } working[] = {
+        {"Directory.ini", "\r\n\r\n [DIRECTORY]  \r\n\r\n Path Directory= .\\ \r\n"},  // as the report program writes it
+        {"TrovelLog.txt", ""},
+        {"Log Corvida.txt", ""},
+    };
+    for (const auto& file : working) {
+        const std::string path = folder + "\\" + file.name;
+        if (!FileExists(path) && !WriteFileBytes(path, file.content))
+            Log(session, "could not be made: " + path);
+    }
+    for (const auto& permission : setup_items::kPermissions) {
+        const std::string target = std::string(permission.path) == "." ? folder : folder + "\\" + permission.path;
+        const int code = RunSystemProgram("icacls.exe", "\"" + target + "\" " + permission.arguments + " /Q");
+        Log(session, "Permissions of " + target + ": " + permission.arguments + " (icacls: " + std::to_string(code) +
+                         ")");
+    }
     return ERROR_SUCCESS;
 }
 
@@ -343,8 +408,8 @@ extern "C" __declspec(dllexport) UINT __stdcall CreateReminderTask(MSIHANDLE ses
     TempCopy definition(TaskDefinition(), "cvt");
     const int code = definition.path().empty()
                          ? -1
-                         : RunSchtasks(std::string("/create /tn \"") + setup_items::kTaskName + "\" /xml \"" +
-                                       definition.path() + "\" /f");
+                         : RunSystemProgram("schtasks.exe", std::string("/create /tn \"") + setup_items::kTaskName +
+                                                                "\" /xml \"" + definition.path() + "\" /f");
     if (code != 0) {
         Log(session, "the reminder task could not be created (schtasks: " + std::to_string(code) + ")");
         RegSetKeyValueA(HKEY_LOCAL_MACHINE, setup_items::kStateKey, setup_items::kValueReminderScheduler, REG_SZ, "0",
@@ -363,7 +428,8 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveSite(MSIHANDLE session)
         return ERROR_SUCCESS;
     }
     const bool removeData = Trim(Property(session, "CustomActionData")) == "1";
-    const int code = RunSchtasks(std::string("/delete /tn \"") + setup_items::kTaskName + "\" /f");
+    const int code =
+        RunSystemProgram("schtasks.exe", std::string("/delete /tn \"") + setup_items::kTaskName + "\" /f");
     Log(session, "reminder task deleted (schtasks: " + std::to_string(code) + ", 1 when it was gone already)");
     const std::string folder = setup_items::kInstallDir;
     for (const char* file : setup_items::kWrittenFiles)
@@ -387,6 +453,7 @@ extern "C" __declspec(dllexport) UINT __stdcall RemoveEmptyFolders(MSIHANDLE ses
 {
     if (UpgradeUnderWay(session))
         return ERROR_SUCCESS;
+    RemoveDirectoryA((std::string(setup_items::kInstallDir) + "\\Data").c_str());  // made empty by the set-up
     RemoveDirectoryA(setup_items::kInstallDir);
     RemoveDirectoryA(setup_items::kVendorDir);
     for (const auto& entry : kShortcutFolders) {

@@ -46,6 +46,16 @@ SiteChoice ResolveSite(const SiteRequest& request)
     SiteChoice choice;
     const std::string installedConfig = request.programFolder + "\\" + setup_items::kSampleConfig;
 
+    // A TLS choice that is not understood would leave the site without the protection asked for.
+    const std::string tls = ToLower(request.ftpTls);
+    if (!tls.empty() && tls != "required" && tls != "none") {
+        choice.refusal = "Unknown option value FTPTLS=" + request.ftpTls + " (required or none).";
+        return choice;
+    }
+    if (!request.supportCert.empty() && !FileExists(request.supportCert)) {
+        choice.refusal = "The support centre's certificate " + request.supportCert + " does not exist.";
+        return choice;
+    }
     if (!request.config.empty() && !FileExists(request.config)) {
         choice.refusal = "The site configuration " + request.config + " does not exist.";
         return choice;

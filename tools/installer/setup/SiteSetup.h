@@ -8,6 +8,8 @@ struct SiteRequest {
     std::string product;      // PRODUCT, empty: the installed model, else the sample's
     std::string config;       // CONFIG, a full path, empty: the installed one, else the sample
     std::string package;      // PACKAGE, a full path, empty: the installed one, else the sample
+    std::string supportCert;  // SUPPORTCERT, a full path, empty: none given
+    std::string ftpTls;       // FTPTLS: required, none or empty
     std::string installedProduct;  // "Product" of the program's registry key, if any
     std::string programFolder;     // where the set-up installs, e.g. C:\Velmora\Corvida
     std::string sampleConfig;      // readable copies of the samples the set-up carries
