@@ -10,6 +10,15 @@
 #include <string>
 #include <vector>
 
+// One FILES entry of a package, each field as the package file has it (trimmed). The
+// fields travel apart, so a folder may hold any character, commas included.
+struct TrovelFilesEntry {
+    std::string filenum;
+    std::string recursive;
+    std::string directory;
+    std::string format;
+};
+
 class CTrovelDefinitions {
 public:
     // ----- log, questions, progress window title, date stamp (Status.cpp) -----
@@ -48,8 +57,8 @@ public:
     int SelectedPackage(int index, const std::string& file, std::string& name);
     int IncludedPackage(int index, const std::string& file, std::string& name);
     void SelectionList(const std::string& file, std::string& list, int& count);
-    // "Filenum,Recursive,Directory,FileFormat" of FILES entry `index`.
-    int ReadFileEntry(int index, const std::string& packageFile, std::string& entry);
+    // Filenum, Recursive, Directory and FileFormat of FILES entry `index`.
+    int ReadFileEntry(int index, const std::string& packageFile, TrovelFilesEntry& entry);
     int ReadRegistryEntry(int index, const std::string& packageFile, std::string& key);
     std::string CurrentPackageFile(const std::string& name);
     std::string InstalledPackageFile(const std::string& name);
