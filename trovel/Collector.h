@@ -14,16 +14,16 @@ class CTrovelCollector {
 public:
     // What Run returns and reports (the codes hosts and the status file have always seen).
     enum Outcome {
-        kCompleted = 1,
-        kNoDeviceFile = 2,        // a device configuration file is missing
-        kNoDirectoryFile = 3,     // .\Directory.ini missing or invalid
-        kNoMachineId = 4,
-        kNoPackage = 5,
-        kNoDeviceSelected = 7,
-        kNoProduct = 8,
-        kDeviceNotSupported = 9,
-        kNoSystemInfo = 10,
-        kStoppedByUser = 11,      // the user declined to go on; nothing more is reported
+        kCompleted = TROVEL_OUTCOME_COMPLETED,
+        kNoDeviceFile = TROVEL_OUTCOME_NO_DEVICE_FILE,
+        kNoDirectoryFile = TROVEL_OUTCOME_NO_DIRECTORY_FILE,
+        kNoMachineId = TROVEL_OUTCOME_NO_MACHINE_ID,
+        kNoPackage = TROVEL_OUTCOME_NO_PACKAGE,
+        kNoDeviceSelected = TROVEL_OUTCOME_NO_DEVICE_SELECTED,
+        kNoProduct = TROVEL_OUTCOME_NO_PRODUCT,
+        kDeviceNotSupported = TROVEL_OUTCOME_DEVICE_NOT_SUPPORTED,
+        kNoSystemInfo = TROVEL_OUTCOME_NO_SYSTEM_INFO,
+        kStoppedByUser = TROVEL_OUTCOME_STOPPED_BY_USER,  // nothing more is reported
     };
 
     // A run starts from fresh definitions; tests pass prepared ones.

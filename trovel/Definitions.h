@@ -5,6 +5,8 @@
 // package files, keeps the log and asks the questions.
 #include <windows.h>
 
+#include "TrovelLib.h"
+
 #include <ctime>
 #include <functional>
 #include <string>
@@ -68,11 +70,13 @@ public:
     void RefreshCurrent(const std::string& list);
     int UpdatePackages(const std::string& baseDir, const std::string& selection, std::string& updates,
                        std::string& missing, int quiet, int refreshAll);
-    // 1 the run may go on, 11 the user declined to go on without a missing package.
+    // TROVEL_OUTCOME_COMPLETED the run may go on, TROVEL_OUTCOME_STOPPED_BY_USER the user
+    // declined to go on without a missing package.
     int PrepareDefinitions(const std::string& baseDir, std::string& result, int refreshAll, int refreshPackages);
 
     // ----- directory and device selection (DeviceSelection.cpp) -----
-    // 1 the run may go on, else a failure code (2, 3, 7, 9, 10, 11, 0); `result` gets the text.
+    // TROVEL_OUTCOME_COMPLETED the run may go on, else a failure (a TrovelRunOutcome, or 0);
+    // `result` gets the text.
     int SelectDevice(std::string& result);
     // Points this object at the definitions folder that .\Directory.ini names, as a run
     // would find it, without creating or installing anything; false when there is none.

@@ -344,8 +344,8 @@ int CTrovelDefinitions::PrepareDefinitions(const std::string& baseDir, std::stri
                 if (!config.empty())
                     RemoveFile(config);
             DeleteCurrentPackages();
-            return 11;
+            return TROVEL_OUTCOME_STOPPED_BY_USER;
         }
     }
-    return 1;
+    return TROVEL_OUTCOME_COMPLETED;
 }
