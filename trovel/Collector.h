@@ -19,6 +19,7 @@ public:
         kNoDirectoryFile = TROVEL_OUTCOME_NO_DIRECTORY_FILE,
         kNoMachineId = TROVEL_OUTCOME_NO_MACHINE_ID,
         kNoPackage = TROVEL_OUTCOME_NO_PACKAGE,
+        kNoDeviceIdentity = TROVEL_OUTCOME_NO_DEVICE_IDENTITY,
         kNoDeviceSelected = TROVEL_OUTCOME_NO_DEVICE_SELECTED,
         kNoProduct = TROVEL_OUTCOME_NO_PRODUCT,
         kDeviceNotSupported = TROVEL_OUTCOME_DEVICE_NOT_SUPPORTED,

@@ -75,7 +75,7 @@ public:
     int PrepareDefinitions(const std::string& baseDir, std::string& result, int refreshAll, int refreshPackages);
 
     // ----- directory and device selection (DeviceSelection.cpp) -----
-    // TROVEL_OUTCOME_COMPLETED the run may go on, else a failure (a TrovelRunOutcome, or 0);
+    // TROVEL_OUTCOME_COMPLETED the run may go on, else the failure (a TrovelRunOutcome);
     // `result` gets the text.
     int SelectDevice(std::string& result);
     // Points this object at the definitions folder that .\Directory.ini names, as a run

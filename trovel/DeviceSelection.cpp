@@ -16,6 +16,7 @@ const char kDevicesFile[] = ".\\Devices.ini";
 const char kTrovelKey[] = "Software\\Velmora\\Trovel";
 const char kDefaultDirectoryText[] = "\n\n [DIRECTORY]  \n\n Path Directory= .\\ \n";
 const char kNotSupported[] = "Device selected for Trovel is not supported.";
+const char kNoDeviceIdentity[] = "The current device configuration has no Device ID or DEVICE Name.";
 const char kUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
 
 std::string MissingDeviceFile(const std::string& file)
@@ -336,8 +337,10 @@ int CTrovelDefinitions::CheckDevice(const std::string& baseDir, const std::strin
         WriteDeviceIdentity(name, id);
     ReadProfile(CurrentConfigFile(), "CONFIGURATION", "Device ID", currentId);
     ReadProfile(CurrentConfigFile(), "CONFIGURATION", "DEVICE Name", currentName);
-    if (currentId.empty() || currentName.empty())
-        return 0;
+    if (currentId.empty() || currentName.empty()) {
+        result = kNoDeviceIdentity;
+        return TROVEL_OUTCOME_NO_DEVICE_IDENTITY;
+    }
 
     if (name != currentName) {
         if (AskUser("The default device was changed to " + name + ". \n Do you want to continue?",

@@ -340,8 +340,12 @@ void CTrovelCollector::WriteStatus(const TrovelProgress& record)
 
 int CTrovelCollector::CreateStatusEntry()
 {
-    if (!BookStatusEntry())
+    if (!BookStatusEntry()) {
+        m_defs.WriteLog("Could not create the entry of run '" + m_strRunId + "' in the status file '" +
+                            m_defs.m_strStatusFile + "'.",
+                        false);
         return 0;
+    }
     // Gives polling hosts time to see the entry before the first progress text.
     TrovelPause(2000);
     return 1;
