@@ -53,6 +53,7 @@ const FailureReport kFailureReports[] = {
     {CTrovelCollector::kNoDirectoryFile, kDirectoryFileText, 0},
     {CTrovelCollector::kNoMachineId, "A unique machine ID is required.", 0},
     {CTrovelCollector::kNoPackage, "No packages are available.", 0},
+    {CTrovelCollector::kNoDeviceIdentity, nullptr, 0},
     {CTrovelCollector::kNoDeviceSelected, nullptr, 0},
     {CTrovelCollector::kNoProduct, "Missing or invalid Trovel Product.", 0},
     {CTrovelCollector::kDeviceNotSupported, "Device selected for Trovel is not supported.", 0},
@@ -73,6 +74,8 @@ int CTrovelCollector::Run(std::string description, std::string subject, std::str
 
     int code = SelectDefinitions(result);
     if (code == kCompleted) {
+        // Without its entry hosts cannot follow the run, but the collection is still worth
+        // making and sending: the entry's failure is logged and the run goes on.
         CreateStatusEntry();
         code = ReadMachineId();
     }

@@ -4,6 +4,7 @@
 // so two runs of one process share no mutable state.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,17 @@ class CTrovelCollector {
 public:
     // What Run returns and reports (the codes hosts and the status file have always seen).
     enum Outcome {
-        kCompleted = 1,
-        kNoDeviceFile = 2,        // a device configuration file is missing
-        kNoDirectoryFile = 3,     // .\Directory.ini missing or invalid
-        kNoMachineId = 4,
-        kNoPackage = 5,
-        kNoDeviceSelected = 7,
-        kNoProduct = 8,
-        kDeviceNotSupported = 9,
-        kNoSystemInfo = 10,
-        kStoppedByUser = 11,      // the user declined to go on; nothing more is reported
+        kCompleted = TROVEL_OUTCOME_COMPLETED,
+        kNoDeviceFile = TROVEL_OUTCOME_NO_DEVICE_FILE,
+        kNoDirectoryFile = TROVEL_OUTCOME_NO_DIRECTORY_FILE,
+        kNoMachineId = TROVEL_OUTCOME_NO_MACHINE_ID,
+        kNoPackage = TROVEL_OUTCOME_NO_PACKAGE,
+        kNoDeviceIdentity = TROVEL_OUTCOME_NO_DEVICE_IDENTITY,
+        kNoDeviceSelected = TROVEL_OUTCOME_NO_DEVICE_SELECTED,
+        kNoProduct = TROVEL_OUTCOME_NO_PRODUCT,
+        kDeviceNotSupported = TROVEL_OUTCOME_DEVICE_NOT_SUPPORTED,
+        kNoSystemInfo = TROVEL_OUTCOME_NO_SYSTEM_INFO,
+        kStoppedByUser = TROVEL_OUTCOME_STOPPED_BY_USER,  // nothing more is reported
     };
 
     // A run starts from fresh definitions; tests pass prepared ones.
@@ -101,16 +103,18 @@ public:
 
     // ----- collection engine (PathVariables.cpp, Gather.cpp, RegistryCapture.cpp,
     //       Description.cpp, Archive.cpp, Upload.cpp) -----
-    // Path placeholders of FILES entries; the four cached values stay for the whole run.
-    void ResolvePathVariables(std::string entry);
-    // The four fields of a FILES entry ("3,1,C:\Logs\,*.log"); the folder ends with "\".
+    // The four fields of a FILES entry as gathering reads them; the folder ends with "\".
     struct FilesEntry {
         int filenum = 0;
         int recursive = 0;
         std::string directory;
         std::string format;
     };
-    static FilesEntry ParseFilesEntry(std::string entry);
+    static FilesEntry ParseFilesEntry(const TrovelFilesEntry& entry);
+    // The entry with the path placeholders of its folder replaced; nothing when a
+    // placeholder's source cannot be read (the entry is dropped). The four cached values
+    // stay for the whole run.
+    std::optional<FilesEntry> ResolvePathVariables(const TrovelFilesEntry& entry);
     bool LoadServicePlatformPaths();
     bool LoadEnvironmentPaths();
     std::string m_strServiceHostDir;
@@ -127,7 +131,9 @@ public:
     };
     enum { kMatchCapacity = 2500 };
     void GatherPackages();
-    void GatherFilesEntry(std::string entry);
+    // Resolves the entry's placeholders and chooses the files it names.
+    void GatherEntry(const TrovelFilesEntry& entry);
+    void GatherFilesEntry(const FilesEntry& entry);
     void MatchAndCopy(const std::string& folder, int filenum, std::string prefix, std::string suffix,
                       std::string ext, int recursive);
     void ReportGatherStep();

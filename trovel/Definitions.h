@@ -5,10 +5,21 @@
 // package files, keeps the log and asks the questions.
 #include <windows.h>
 
+#include "TrovelLib.h"
+
 #include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
+
+// One FILES entry of a package, each field as the package file has it (trimmed). The
+// fields travel apart, so a folder may hold any character, commas included.
+struct TrovelFilesEntry {
+    std::string filenum;
+    std::string recursive;
+    std::string directory;
+    std::string format;
+};
 
 class CTrovelDefinitions {
 public:
@@ -48,8 +59,8 @@ public:
     int SelectedPackage(int index, const std::string& file, std::string& name);
     int IncludedPackage(int index, const std::string& file, std::string& name);
     void SelectionList(const std::string& file, std::string& list, int& count);
-    // "Filenum,Recursive,Directory,FileFormat" of FILES entry `index`.
-    int ReadFileEntry(int index, const std::string& packageFile, std::string& entry);
+    // Filenum, Recursive, Directory and FileFormat of FILES entry `index`.
+    int ReadFileEntry(int index, const std::string& packageFile, TrovelFilesEntry& entry);
     int ReadRegistryEntry(int index, const std::string& packageFile, std::string& key);
     std::string CurrentPackageFile(const std::string& name);
     std::string InstalledPackageFile(const std::string& name);
@@ -59,11 +70,13 @@ public:
     void RefreshCurrent(const std::string& list);
     int UpdatePackages(const std::string& baseDir, const std::string& selection, std::string& updates,
                        std::string& missing, int quiet, int refreshAll);
-    // 1 the run may go on, 11 the user declined to go on without a missing package.
+    // TROVEL_OUTCOME_COMPLETED the run may go on, TROVEL_OUTCOME_STOPPED_BY_USER the user
+    // declined to go on without a missing package.
     int PrepareDefinitions(const std::string& baseDir, std::string& result, int refreshAll, int refreshPackages);
 
     // ----- directory and device selection (DeviceSelection.cpp) -----
-    // 1 the run may go on, else a failure code (2, 3, 7, 9, 10, 11, 0); `result` gets the text.
+    // TROVEL_OUTCOME_COMPLETED the run may go on, else the failure (a TrovelRunOutcome);
+    // `result` gets the text.
     int SelectDevice(std::string& result);
     // Points this object at the definitions folder that .\Directory.ini names, as a run
     // would find it, without creating or installing anything; false when there is none.

@@ -16,6 +16,7 @@ const char kDevicesFile[] = ".\\Devices.ini";
 const char kTrovelKey[] = "Software\\Velmora\\Trovel";
 const char kDefaultDirectoryText[] = "\n\n [DIRECTORY]  \n\n Path Directory= .\\ \n";
 const char kNotSupported[] = "Device selected for Trovel is not supported.";
+const char kNoDeviceIdentity[] = "The current device configuration has no Device ID or DEVICE Name.";
 const char kUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
 
 std::string MissingDeviceFile(const std::string& file)
@@ -54,7 +55,7 @@ std::string ReadRegistryValue(std::string path)
 int InstallAndPrepare(CTrovelDefinitions& defs, const std::string& base, const std::string& dir, std::string& result)
 {
     const int code = defs.InstallDevice(defs.m_bSystemInfo, base, dir, result);
-    return code != 1 ? code : defs.PrepareDefinitions(base, result, 1, 1);
+    return code != TROVEL_OUTCOME_COMPLETED ? code : defs.PrepareDefinitions(base, result, 1, 1);
 }
 
 }  // namespace
@@ -73,7 +74,7 @@ int CTrovelDefinitions::SelectDevice(std::string& result)
             ReadXmlTag(xml, ">Service Host Group Type<", "<Detected>", m_strDeviceType);
             if (m_strDeviceType.empty()) {
                 result = kNotSupported;
-                return 9;
+                return TROVEL_OUTCOME_DEVICE_NOT_SUPPORTED;
             }
         }
     }
@@ -86,25 +87,25 @@ int CTrovelDefinitions::SelectDevice(std::string& result)
         ReadProfile(kDirectoryFile, "Directory", "Path Directory", base);
         // A base too long for the files below it would only lead to truncated names.
         if (base.empty() || !BaseFolderFits(base))
-            return 3;
+            return TROVEL_OUTCOME_NO_DIRECTORY_FILE;
         hasConfig = 0;
         const int current = FindDefinitionsDir(base, dir, hasConfig);
         SetDefinitionsDir(dir);
         if (current == 1) {
             if (attendedCheck) {
                 const int code = CheckDevice(base, dir, result);
-                if (code != 1)
+                if (code != TROVEL_OUTCOME_COMPLETED)
                     return code;
             }
-            return 1;
+            return TROVEL_OUTCOME_COMPLETED;
         }
         if (!dir.empty()) {
             if (hasConfig == 1) {
                 RefreshCurrent(std::string());
-                return 1;
+                return TROVEL_OUTCOME_COMPLETED;
             }
             const int code = InstallAndPrepare(*this, base, dir, result);
-            if (code != 1)
+            if (code != TROVEL_OUTCOME_COMPLETED)
                 return code;
         }
     } else {
@@ -120,16 +121,16 @@ int CTrovelDefinitions::SelectDevice(std::string& result)
     hasConfig = 0;
     const int current = FindDefinitionsDir(".\\", dir, hasConfig);
     if (current == 1)
-        return attendedCheck ? CheckDevice(base, dir, result) : 1;
+        return attendedCheck ? CheckDevice(base, dir, result) : TROVEL_OUTCOME_COMPLETED;
     if (!dir.empty() && hasConfig == 0) {
         const int code = InstallDevice(m_bSystemInfo, base, dir, result);
-        if (code != 1)
+        if (code != TROVEL_OUTCOME_COMPLETED)
             return code;
         // A declined missing package has removed the configuration: the run stops.
         return PrepareDefinitions(base, result, 1, 1);
     }
     if (dir.empty() && !directoryFound)
-        return 3;
+        return TROVEL_OUTCOME_NO_DIRECTORY_FILE;
     if (directoryCreated)
         WritePrivateProfileStringA("Directory", "Path Directory", ".\\", kDirectoryFile);
     return PrepareDefinitions(base, result, 0, 0);
@@ -260,17 +261,17 @@ int CTrovelDefinitions::ChooseDevice(int detected, std::string& id, std::string&
         id = "KS";
         deviceFile = baseDir + "\\Devices\\" + m_strDeviceType + ".ini";
         if (FileExists(deviceFile))
-            return 1;
+            return TROVEL_OUTCOME_COMPLETED;
         result = MissingDeviceFile(deviceFile);
-        return 2;
+        return TROVEL_OUTCOME_NO_DEVICE_FILE;
     }
     if (!FileExists(kDevicesFile)) {
         if (!MainConfigFile().empty()) {
             result = "Missing or invalid 'SystemInfo.xml' file.";
-            return 10;
+            return TROVEL_OUTCOME_NO_SYSTEM_INFO;
         }
         result = " Systeminfo.xml is missing or invalid.\n Do you want to use a 'Default' device?";
-        return 2;
+        return TROVEL_OUTCOME_NO_DEVICE_FILE;
     }
     id.clear();
     CRegistry key;
@@ -279,7 +280,7 @@ int CTrovelDefinitions::ChooseDevice(int detected, std::string& id, std::string&
     if (id.empty() || id == "0") {
         result = "No device selected for Trovel.\nSet the registry key "
                  "'hkey_local_machine\\software\\velmora\\Trovel\\CurrentDevice'.";
-        return 7;
+        return TROVEL_OUTCOME_NO_DEVICE_SELECTED;
     }
     const auto blank = id.find(' ');
     if (blank != std::string::npos && blank != 0)
@@ -289,9 +290,9 @@ int CTrovelDefinitions::ChooseDevice(int detected, std::string& id, std::string&
         ReadProfile(kDevicesFile, "DEVICE PATH", name, deviceFile);
     if (name.empty() || deviceFile.empty()) {
         result = kNotSupported;
-        return 9;
+        return TROVEL_OUTCOME_DEVICE_NOT_SUPPORTED;
     }
-    return 1;
+    return TROVEL_OUTCOME_COMPLETED;
 }
 
 int CTrovelDefinitions::InstallDevice(int detected, const std::string& baseDir, const std::string& dir,
@@ -304,14 +305,14 @@ int CTrovelDefinitions::InstallDevice(int detected, const std::string& baseDir, 
         name = "Default";
     } else {
         const int code = ChooseDevice(detected, id, name, baseDir, deviceFile, result);
-        if (code != 1)
+        if (code != TROVEL_OUTCOME_COMPLETED)
             return code;
     }
     std::string region;
     ReadProfile(dir + "Trovel.ini", "CONFIGURATION", "Region", region);
     if (!CopyDefinitionFile(deviceFile, dir + "Trovel.ini")) {
         result = MissingDeviceFile(deviceFile);
-        return 2;
+        return TROVEL_OUTCOME_NO_DEVICE_FILE;
     }
     CopyDefinitionFile(deviceFile, m_strDefDir + "Current_Trovel.ini");
     SetDefinitionsDir(dir);
@@ -319,16 +320,16 @@ int CTrovelDefinitions::InstallDevice(int detected, const std::string& baseDir, 
     if (!region.empty())
         WriteRegion(region);
     WriteDeviceIdentity(name, id);
-    return 1;
+    return TROVEL_OUTCOME_COMPLETED;
 }
 
 int CTrovelDefinitions::CheckDevice(const std::string& baseDir, const std::string& dir, std::string& result)
 {
     if (dir.find("Current") == std::string::npos)
-        return 1;
+        return TROVEL_OUTCOME_COMPLETED;
     std::string id, name, deviceFile;
     int code = ChooseDevice(m_bSystemInfo, id, name, baseDir, deviceFile, result);
-    if (code != 1)
+    if (code != TROVEL_OUTCOME_COMPLETED)
         return code;
 
     std::string currentId, currentName;
@@ -336,16 +337,18 @@ int CTrovelDefinitions::CheckDevice(const std::string& baseDir, const std::strin
         WriteDeviceIdentity(name, id);
     ReadProfile(CurrentConfigFile(), "CONFIGURATION", "Device ID", currentId);
     ReadProfile(CurrentConfigFile(), "CONFIGURATION", "DEVICE Name", currentName);
-    if (currentId.empty() || currentName.empty())
-        return 0;
+    if (currentId.empty() || currentName.empty()) {
+        result = kNoDeviceIdentity;
+        return TROVEL_OUTCOME_NO_DEVICE_IDENTITY;
+    }
 
     if (name != currentName) {
         if (AskUser("The default device was changed to " + name + ". \n Do you want to continue?",
                     MB_YESNO | MB_ICONQUESTION, false, true) != IDYES)
-            return 11;
+            return TROVEL_OUTCOME_STOPPED_BY_USER;
         DeleteFileA((m_strDefDir + "Current_Trovel.ini").c_str());
         code = InstallAndPrepare(*this, baseDir, dir, result);
-        if (code != 1)
+        if (code != TROVEL_OUTCOME_COMPLETED)
             return code;
     } else {
         int found = 1;
@@ -359,21 +362,21 @@ int CTrovelDefinitions::CheckDevice(const std::string& baseDir, const std::strin
                 if (!region.empty())
                     WriteRegion(region);
                 code = PrepareDefinitions(baseDir, result, 1, 1);
-                if (code != 1)
+                if (code != TROVEL_OUTCOME_COMPLETED)
                     return code;
                 WriteDeviceIdentity(name, id);
-                return 1;
+                return TROVEL_OUTCOME_COMPLETED;
             }
             m_nDeviceChanged = 100;
         }
         // A declined missing package stops the run here as it does everywhere else.
         code = PrepareDefinitions(baseDir, result, 0, 0);
-        if (code != 1)
+        if (code != TROVEL_OUTCOME_COMPLETED)
             return code;
     }
     if (!ReadProfile(CurrentConfigFile(), "CONFIGURATION", "Device ID", currentId))
         WriteDeviceIdentity(name, id);
-    return 1;
+    return TROVEL_OUTCOME_COMPLETED;
 }
 
 int CTrovelDefinitions::GetMachineId(const std::string& configFile, std::string& id)

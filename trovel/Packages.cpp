@@ -138,16 +138,16 @@ void CTrovelDefinitions::SelectionList(const std::string& file, std::string& lis
     }
 }
 
-int CTrovelDefinitions::ReadFileEntry(int index, const std::string& packageFile, std::string& entry)
+int CTrovelDefinitions::ReadFileEntry(int index, const std::string& packageFile, TrovelFilesEntry& entry)
 {
-    entry.clear();
-    std::string filenum, recursive, directory, format;
-    if (!ReadProfile(packageFile, "FILES", NumberedKey(index, "Filenum"), filenum, 4))
+    entry = TrovelFilesEntry();
+    if (!ReadProfile(packageFile, "FILES", NumberedKey(index, "Filenum"), entry.filenum, 4))
         return 0;
-    ReadProfile(packageFile, "FILES", NumberedKey(index, "Recursive"), recursive, 2);
-    ReadProfile(packageFile, "FILES", NumberedKey(index, "Directory"), directory, 2000);
-    ReadProfile(packageFile, "FILES", NumberedKey(index, "FileFormat"), format, 60);
-    entry = filenum + "," + recursive + "," + directory + "," + format;
+    ReadProfile(packageFile, "FILES", NumberedKey(index, "Recursive"), entry.recursive, 2);
+    ReadProfile(packageFile, "FILES", NumberedKey(index, "Directory"), entry.directory, 2000);
+    ReadProfile(packageFile, "FILES", NumberedKey(index, "FileFormat"), entry.format, 60);
+    for (std::string* field : {&entry.filenum, &entry.recursive, &entry.directory, &entry.format})
+        *field = Trim(*field);
     return 1;
 }
 
@@ -344,8 +344,8 @@ int CTrovelDefinitions::PrepareDefinitions(const std::string& baseDir, std::stri
                 if (!config.empty())
                     RemoveFile(config);
             DeleteCurrentPackages();
-            return 11;
+            return TROVEL_OUTCOME_STOPPED_BY_USER;
         }
     }
-    return 1;
+    return TROVEL_OUTCOME_COMPLETED;
 }

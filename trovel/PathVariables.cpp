@@ -7,6 +7,7 @@
 #include "Text.h"
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -57,10 +58,10 @@ bool CTrovelCollector::LoadEnvironmentPaths()
     return true;
 }
 
-void CTrovelCollector::ResolvePathVariables(std::string entry)
+std::optional<CTrovelCollector::FilesEntry> CTrovelCollector::ResolvePathVariables(const TrovelFilesEntry& entry)
 {
-    const FilesEntry parsed = ParseFilesEntry(entry);
-    std::string directory = parsed.directory;
+    FilesEntry resolved = ParseFilesEntry(entry);
+    std::string& directory = resolved.directory;
 
     struct Placeholder {
         const char* text;
@@ -82,14 +83,12 @@ void CTrovelCollector::ResolvePathVariables(std::string entry)
             // An empty member has not been loaded yet; a loader that cannot reach its
             // source drops the entry.
             if (placeholder.cached->empty() && !(this->*placeholder.load)())
-                return;
+                return std::nullopt;
             value = *placeholder.cached;
         } else {
             value = CurrentDirectory();
         }
         directory = ReplaceAll(directory, placeholder.text, value);
-        entry = std::to_string(parsed.filenum) + "," + std::to_string(parsed.recursive) + "," + directory + "," +
-                parsed.format;
     }
-    GatherFilesEntry(entry);
+    return resolved;
 }

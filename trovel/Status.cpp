@@ -235,9 +235,10 @@ std::string StatusText(int code)
 {
     if (static_cast<unsigned>(code) > 100)
         return "WORKING";
-    if (code == 1)
+    if (code == TROVEL_OUTCOME_COMPLETED)
         return "COMPLETE";
-    if (code >= 2 && code <= 10)
+    // A run stopped by its user leaves no verdict.
+    if (code >= TROVEL_OUTCOME_NO_DEVICE_FILE && code <= TROVEL_OUTCOME_NO_SYSTEM_INFO)
         return "FAIL";
     return std::string();
 }
@@ -249,20 +250,20 @@ int LookupStatusIn(const std::string& statusFile, DWORD runId, std::string& text
     for (int n = 0;; ++n) {
         const std::string id = ReadKey(statusFile, kStatusSection, SlotKey(n, "ID"), 8);
         if (id.empty())
-            return 3;
+            return TROVEL_STATUS_NO_ENTRY;
         if (std::strtoul(id.c_str(), nullptr, 10) != runId)
             continue;
         const std::string status = ReadKey(statusFile, kStatusSection, SlotKey(n, "STATUS"), 25);
         text = ReadKey(statusFile, kStatusSection, SlotKey(n, "DESCRIPTION"), 255);
         if (status == "FAIL")
-            return 2;
+            return TROVEL_STATUS_FAILED;
         if (status == "COMPLETE")
-            return 1;
+            return TROVEL_STATUS_COMPLETED;
         if (OwnerEnded(ReadKey(statusFile, kStatusSection, SlotKey(n, "OWNER"), 64))) {
             text = kAbandonedText;
-            return 2;
+            return TROVEL_STATUS_FAILED;
         }
-        return 0;
+        return TROVEL_STATUS_WORKING;
     }
 }
 
@@ -339,8 +340,12 @@ void CTrovelCollector::WriteStatus(const TrovelProgress& record)
 
 int CTrovelCollector::CreateStatusEntry()
 {
-    if (!BookStatusEntry())
+    if (!BookStatusEntry()) {
+        m_defs.WriteLog("Could not create the entry of run '" + m_strRunId + "' in the status file '" +
+                            m_defs.m_strStatusFile + "'.",
+                        false);
         return 0;
+    }
     // Gives polling hosts time to see the entry before the first progress text.
     TrovelPause(2000);
     return 1;

@@ -32,6 +32,21 @@ enum TrovelRunStatus {
     TROVEL_STATUS_NO_ENTRY = 3
 };
 
+/* How a run ended: what a run returns and the code of its last progress record. */
+enum TrovelRunOutcome {
+    TROVEL_OUTCOME_COMPLETED = 1,
+    TROVEL_OUTCOME_NO_DEVICE_FILE = 2,        /* a device configuration file is missing */
+    TROVEL_OUTCOME_NO_DIRECTORY_FILE = 3,     /* .\Directory.ini missing or invalid */
+    TROVEL_OUTCOME_NO_MACHINE_ID = 4,
+    TROVEL_OUTCOME_NO_PACKAGE = 5,
+    TROVEL_OUTCOME_NO_DEVICE_IDENTITY = 6,    /* the current configuration names no device */
+    TROVEL_OUTCOME_NO_DEVICE_SELECTED = 7,
+    TROVEL_OUTCOME_NO_PRODUCT = 8,
+    TROVEL_OUTCOME_DEVICE_NOT_SUPPORTED = 9,
+    TROVEL_OUTCOME_NO_SYSTEM_INFO = 10,
+    TROVEL_OUTCOME_STOPPED_BY_USER = 11       /* the user declined to go on */
+};
+
 #ifdef TROVELLIB_BUILD
 #define TROVELLIB_API __declspec(dllexport)
 #else
@@ -61,9 +76,11 @@ enum TrovelRunStatus {
  * keep the window until the last record (code other than -1) has arrived. Texts are
  * zero-terminated, 8-bit in the system code page; a longer text is cut to fit its array.
  *
- * An attended run (funcTrovelLib with unattended 0) asks its questions and reports its
- * errors in message boxes without owner, captioned "Confirmation" (Yes/No questions: only
- * "Yes", IDYES, goes on) or "Error" (OK), shown from the run's worker thread. */
+ * An attended run (funcTrovelLib with unattended 0) asks its questions in message boxes
+ * without owner, captioned "Confirmation" (Yes/No questions: only "Yes", IDYES, goes on),
+ * shown from the run's worker thread. Its errors (a registry key that cannot be exported,
+ * a failed upload) show no box: they are written to .\TrovelLog.txt as marked ("***")
+ * lines, and a failed upload also in the run's last progress text. */
 #define TROVEL_PROGRESS_MESSAGE_NAME "A message from LIB Process to Exe"
 #define TROVEL_PROGRESS_WPARAM 2
 #define TROVEL_PROGRESS_TITLE_SIZE 1024
@@ -73,7 +90,7 @@ typedef struct TrovelProgress {
     char title[TROVEL_PROGRESS_TITLE_SIZE]; /* short title of the step */
     int percent;                            /* 20, 80, 90 or 95 */
     char text[TROVEL_PROGRESS_TEXT_SIZE];   /* progress or error text; lines joined by CR LF */
-    int code;                               /* -1 running, 1 completed, 2 to 10 failure codes */
+    int code;                               /* -1 running, else a TrovelRunOutcome */
     int flag;                               /* 0 with a failure and with the upload step
                                                of an unattended run, else 1 */
     int ftpResult;                          /* 1 once the upload has succeeded, else 0 */

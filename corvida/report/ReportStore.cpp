@@ -80,15 +80,23 @@ bool SaveReport(const ReportRecord& record, const std::string& file, const std::
     int step = 0;
     if (!ContinueSave(step++))
         return false;
+    // A value that cannot be written would leave a report short of it: the save fails and
+    // the previous report stays.
+    const auto abandon = [&] {
+        DeleteFileA(temporary.c_str());
+        return false;
+    };
     DeleteFileA(temporary.c_str());
-    WriteReportValue("Version", "INIVersion", version, temporary);
+    if (!WriteReportValue("Version", "INIVersion", version, temporary))
+        return abandon();
     for (std::size_t i = 0; i < ReportFields().size(); ++i) {
         if (!ContinueSave(step++))
             return false;
         const FieldInfo& field = ReportFields()[i];
         std::string value = field.kind == FieldKind::YesNo ? std::to_string(record.*field.answer)
                                                            : record.*field.text;
-        WriteReportValue(field.group, field.key, value, temporary);
+        if (!WriteReportValue(field.group, field.key, value, temporary))
+            return abandon();
     }
     // Flush the profile writer's cache for this file, and the file to the disk, before it
     // is moved: a move that reaches the disk before the contents would leave an empty file.
@@ -96,10 +104,8 @@ bool SaveReport(const ReportRecord& record, const std::string& file, const std::
     FlushToDisk(temporary);
     if (!ContinueSave(step++))
         return false;
-    if (!MoveFileExA(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temporary.c_str());
-        return false;
-    }
+    if (!MoveFileExA(temporary.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return abandon();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "Registry.h"
 #include "ReportPackage.h"
 #include "ReportStore.h"
+#include "TrovelLib.h"
 #include "Shortcut.h"
 #include "StateRegistry.h"
 #include "SystemPaths.h"
@@ -255,49 +256,51 @@ int CCollector::RunCollection(std::string& result)
     DWORD id = library.runFileCollectionSilent("see xml report.", "Installation Report", options.c_str());
     Pause(kStatusPause);
 
-    int status = 0;
     int notFound = 0;
     int working = 0;
     for (;;) {
         char text[256] = {};
-        status = library.getFileCollectionStatus(id, text);
+        const int status = library.getFileCollectionStatus(id, text);
         text[sizeof(text) - 1] = '\0';
         result = text;
-        if (status == 0) {
-            if (++working >= kMaxWorkingPolls) {
-                status = 2;
-                break;
-            }
+        switch (status) {
+        case TROVEL_STATUS_WORKING:
+            // A run that never ends counts as failed.
+            if (++working >= kMaxWorkingPolls)
+                return SubmissionFailed;
             Pause(kWorkingPollPause);
             continue;
-        }
-        if (status == 3) {
+        case TROVEL_STATUS_NO_ENTRY:
             if (++notFound >= 3)
-                break;
+                return SubmissionRunNotFound;
             Pause(kStatusPause);
             continue;
+        case TROVEL_STATUS_COMPLETED:
+            return JudgeCompletedRun(result);
+        default:  // TROVEL_STATUS_FAILED, and whatever else the library might say
+            return SubmissionFailed;
         }
-        if (status == 1) {
-            // The report is removed only once it is known to have gone: the archive the
-            // run made must hold it (a package may not collect it).
-            std::string archive = LocalTargetOf(result);
-            if (archive.empty() || !FileExists(archive))
-                archive = OnlyArchiveIn(kCollectionFolder);
-            if (result.find("failed") != std::string::npos) {
-                status = SubmissionFailed;
-            } else if (!ArchiveHoldsReport(archive, kReportFile)) {
-                status = SubmissionReportNotInArchive;
-                result = kReportNotSent + std::string("The collection was made without the report "
-                                                      "(Data\\Corvidadata.ini could not be read into it). The report "
-                                                      "stays on this workstation.") +
-                         kClosing;
-            } else {
-                CompleteSubmission();
-            }
-        }
-        break;
     }
-    return status;
+}
+
+int CCollector::JudgeCompletedRun(std::string& result)
+{
+    // The report is removed only once it is known to have gone: the archive the run made
+    // must hold it (a package may not collect it).
+    std::string archive = LocalTargetOf(result);
+    if (archive.empty() || !FileExists(archive))
+        archive = OnlyArchiveIn(kCollectionFolder);
+    if (result.find("failed") != std::string::npos)
+        return SubmissionFailed;
+    if (!ArchiveHoldsReport(archive, kReportFile)) {
+        result = kReportNotSent + std::string("The collection was made without the report "
+                                              "(Data\\Corvidadata.ini could not be read into it). The report "
+                                              "stays on this workstation.") +
+                 kClosing;
+        return SubmissionReportNotInArchive;
+    }
+    CompleteSubmission();
+    return SubmissionSent;
 }
 
 int CCollector::CompleteSubmission()

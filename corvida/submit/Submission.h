@@ -67,7 +67,11 @@ public:
     // One submission run; returns the result code, `result` gets the library's text.
     int SubmitReport(std::string& result, int runMode);
     // Starts the library run and polls it to its end; completion steps on success.
+    // Returns a SubmissionCode.
     int RunCollection(std::string& result);
+    // The SubmissionCode of a run the library reports completed (its text in `result`):
+    // sent only when the upload went and the archive holds the report.
+    int JudgeCompletedRun(std::string& result);
 
     // After a successful run: registry flags, then RemoveInstallation. Returns 1.
     int CompleteSubmission();

@@ -181,18 +181,23 @@ bool CCorvidaDlg::OfferSavepoint()
     return false;
 }
 
-bool CCorvidaDlg::SaveReport()
+bool CCorvidaDlg::SaveReport(Tell tell)
 {
     bool saved = ::SaveReport(m_record);
     m_bModified = false;
     if (saved) {
         DropSavepoint();
-    } else {
-        // The changes are not in the report: keep them where the next start finds them.
-        KillTimer(m_hWnd, kSavepointTimer);
-        WriteSavepoint(m_record);
+        return true;
     }
-    return saved;
+    // The changes are not in the report: keep them where the next start finds them.
+    KillTimer(m_hWnd, kSavepointTimer);
+    const bool kept = WriteSavepoint(m_record);
+    // Nothing holds them: they stay unsaved, so closing asks again.
+    if (!kept)
+        m_bModified = true;
+    if (tell == Tell::Always || (tell == Tell::WhenLost && !kept))
+        MessageBoxA(m_hWnd, kept ? kSaveFailedKept : kSaveFailedLost, "Error", MB_OK | MB_ICONERROR);
+    return false;
 }
 
 bool CCorvidaDlg::AskToSave()
@@ -240,7 +245,7 @@ void CCorvidaDlg::SaveForSessionEnd()
     // keep it (a report that Submit removed on purpose stays removed).
     bool settled = true;
     if (FileExists(kReportFile) ? m_bModified : !m_bSubmitPressed)
-        settled = SaveReport();
+        settled = SaveReport(Tell::Never);  // no box while the session ends
     if (settled)
         DropSavepoint();
 }
@@ -268,9 +273,11 @@ int CCorvidaDlg::RunSubmissionWindow(int mode, std::string& message)
 
 void CCorvidaDlg::OnSubmit()
 {
-    m_bSubmitPressed = true;
     CWaitCursor wait;
-    SaveReport();
+    // What would be sent is the saved report: one that could not be saved is not sent.
+    if (!SaveReport(Tell::Always))
+        return;
+    m_bSubmitPressed = true;
     EnableCommands(false);
 
     if (IsMakerName(m_record.CustomerName)) {

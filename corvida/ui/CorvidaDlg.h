@@ -38,8 +38,11 @@ protected:
     void OnCancel() override;
 
 private:
-    // False when the report file could not be written (the savepoint then stays).
-    bool SaveReport();
+    // False when the report file could not be written: the changes then go to the
+    // savepoint (offered at the next start). The user is told at once when they could not
+    // be kept there, or with `Tell::Always`; never with `Tell::Never` (the session ends).
+    enum class Tell { Never, WhenLost, Always };
+    bool SaveReport(Tell tell = Tell::WhenLost);
     // The save question; true unless the answer was Yes and the save failed.
     bool AskToSave();
     void CloseReport();

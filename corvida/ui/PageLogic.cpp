@@ -13,6 +13,12 @@ const char* const kFailedMessage =
     " A submission will be performed automatically when the FTP server is accessible.\n\n"
     " The Corvida will now be closed.";
 const char* const kDateRefused = "Missing or invalid value in the Date field.";
+const char* const kSaveFailedKept =
+    "The installation report could not be saved. Your changes are kept and will be offered again when "
+    "Corvida next starts.";
+const char* const kSaveFailedLost =
+    "The installation report could not be saved, and your changes could not be kept either.\n"
+    "Please keep Corvida open, make room on the disk or check the folder's permissions, and save again.";
 
 std::string SavepointQuestion(const std::string& when)
 {

@@ -35,6 +35,10 @@ extern const char* const kMandatoryMissing;
 extern const char* const kSentMessage;
 extern const char* const kFailedMessage;
 extern const char* const kDateRefused;
+// When the report file could not be written: the changes were kept for the next start, or
+// could not be kept either.
+extern const char* const kSaveFailedKept;
+extern const char* const kSaveFailedLost;
 
 // At start, when the last session ended without Save or Close and left its changes.
 // `when` is the savepoint's local date and time.

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "TrovelLib.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -183,11 +185,11 @@ std::string BuildOptionText(const TrovelCommand& command)
 const char* StatusName(int code)
 {
     switch (code) {
-    case 0:
+    case TROVEL_STATUS_WORKING:
         return "WORKING";
-    case 1:
+    case TROVEL_STATUS_COMPLETED:
         return "COMPLETE";
-    case 2:
+    case TROVEL_STATUS_FAILED:
         return "FAIL";
     default:
         return "NO ENTRY";
@@ -196,7 +198,7 @@ const char* StatusName(int code)
 
 int RunExitCode(int status, const std::string& text)
 {
-    return status == 1 && text.find("failed") == std::string::npos ? 0 : 1;
+    return status == TROVEL_STATUS_COMPLETED && text.find("failed") == std::string::npos ? 0 : 1;
 }
 
 std::string NoEntryLine(unsigned long runId)
@@ -208,11 +210,11 @@ std::string NoEntryLine(unsigned long runId)
 
 RunProgress ProgressOf(int status, const std::string& text, const RunProgress& previous)
 {
-    if (status == 1)
+    if (status == TROVEL_STATUS_COMPLETED)
         return {"done", 100};
-    if (status == 2)
+    if (status == TROVEL_STATUS_FAILED)
         return {"failed", previous.percent};
-    if (status != 0)
+    if (status != TROVEL_STATUS_WORKING)
         return previous.stage.empty() ? RunProgress{"starting", 0} : previous;
     // The texts the run driver reports at each step, with the percentages it gives them.
     static const struct {

@@ -70,7 +70,7 @@ public:
     void Show(const Seen& seen, bool changed)
     {
         if (!m_console) {
-            if (changed && seen.status != 3)
+            if (changed && seen.status != TROVEL_STATUS_NO_ENTRY)
                 Print(seen);
             return;
         }
@@ -190,7 +190,7 @@ int Run(const TrovelCommand& command)
     }
     const Seen final = Query(run.runId);
     std::printf("run id: %06lu\n", static_cast<unsigned long>(run.runId));
-    if (final.status == 3) {
+    if (final.status == TROVEL_STATUS_NO_ENTRY) {
         std::printf("%s; the log says:\n", NoEntryLine(run.runId).c_str());
         PrintLogSince(logStart);
         return 1;
@@ -203,17 +203,17 @@ int Run(const TrovelCommand& command)
 int Status(const TrovelCommand& command)
 {
     const Seen seen = Query(static_cast<DWORD>(command.runId));
-    if (seen.status == 3) {
+    if (seen.status == TROVEL_STATUS_NO_ENTRY) {
         std::printf("%s\n", NoEntryLine(command.runId).c_str());
         return 3;
     }
     Print(seen);
     switch (seen.status) {
-    case 1:
+    case TROVEL_STATUS_COMPLETED:
         return RunExitCode(seen.status, seen.text);
-    case 2:
+    case TROVEL_STATUS_FAILED:
         return 1;
-    case 0:
+    case TROVEL_STATUS_WORKING:
         return 2;
     default:
         return 3;

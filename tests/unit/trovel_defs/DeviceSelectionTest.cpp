@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "Collector.h"
 #include "DefsTestSupport.h"
 #include "FileTree.h"
 
@@ -144,7 +145,7 @@ TEST_F(DeviceSelectionTest, EveryFailureCodeWithItsText)
              t.SetIni("Current\\Current_Trovel.ini", "CONFIGURATION", "DEVICE Name", "");
              SetTrovelValue("CurrentDevice", "2");
          },
-         0, 0, ""},
+         0, 6, "The current device configuration has no Device ID or DEVICE Name."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,6 +161,28 @@ TEST_F(DeviceSelectionTest, EveryFailureCodeWithItsText)
         EXPECT_EQ(defs.SelectDevice(result), c.code);
         EXPECT_EQ(result, c.result);
     }
+}
+
+// A configuration that names no device stops the run with its own code and text: logged,
+// and the run's status says it failed (formerly the run ended without a word).
+TEST_F(DeviceSelectionTest, ARunWhoseConfigurationNamesNoDeviceSaysSo)
+{
+    UseFixture("installed");
+    SetIni("Current\\Current_Trovel.ini", "CONFIGURATION", "DEVICE Name", "");
+    SetTrovelValue("CurrentDevice", "2");
+    DeleteFileA("TrovelLog.txt");
+    CTrovelCollector run(defs);
+    std::string result;
+    EXPECT_EQ(run.Run("d", "s", result, false, "2030_05_14_09_30", ""), TROVEL_OUTCOME_NO_DEVICE_IDENTITY);
+    const std::string text = "The current device configuration has no Device ID or DEVICE Name.";
+    EXPECT_NE(Read("TrovelLog.txt").find("|  " + text + "\n"), std::string::npos);
+    const std::string status = run.Definitions().m_strStatusFile;
+    ASSERT_FALSE(status.empty());
+    char value[256] = "";
+    GetPrivateProfileStringA("StatusTrovelLib", "STATUS", "", value, sizeof value, status.c_str());
+    EXPECT_STREQ(value, "FAIL");
+    GetPrivateProfileStringA("StatusTrovelLib", "DESCRIPTION", "", value, sizeof value, status.c_str());
+    EXPECT_EQ(value, text);
 }
 
 TEST_F(DeviceSelectionTest, MissingSystemInfoWhileAConfigurationExists)

@@ -47,19 +47,24 @@ TEST_F(PackagesTest, CurrentPackageFilesAreCountedByName)
 TEST_F(PackagesTest, EntriesEndAtTheFirstGap)
 {
     const std::string file = Path("Packages\\package_Logs.ini");
+    TrovelFilesEntry files;
+    const auto fields = [&] {
+        return files.filenum + "|" + files.recursive + "|" + files.directory + "|" + files.format;
+    };
+    ASSERT_EQ(defs.ReadFileEntry(0, file, files), 1);
+    EXPECT_EQ(fields(), "3|1|C:\\Logs\\|*.log");
+    ASSERT_EQ(defs.ReadFileEntry(1, file, files), 1);
+    EXPECT_EQ(fields(), "10|0|%TEMP%\\Trace\\|trace*.txt");
+    EXPECT_EQ(defs.ReadFileEntry(2, file, files), 0);
+    EXPECT_EQ(fields(), "|||");
+
     std::string entry;
-    ASSERT_EQ(defs.ReadFileEntry(0, file, entry), 1);
-    EXPECT_EQ(entry, "3,1,C:\\Logs\\,*.log");
-    ASSERT_EQ(defs.ReadFileEntry(1, file, entry), 1);
-    EXPECT_EQ(entry, "10,0,%TEMP%\\Trace\\,trace*.txt");
-    EXPECT_EQ(defs.ReadFileEntry(2, file, entry), 0);
-    EXPECT_EQ(entry, "");
 
     ASSERT_EQ(defs.ReadRegistryEntry(0, file, entry), 1);
     EXPECT_EQ(entry, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Dastrel\\Kestrin");
     ASSERT_EQ(defs.ReadRegistryEntry(1, file, entry), 1);
     EXPECT_EQ(defs.ReadRegistryEntry(2, file, entry), 0);
-    EXPECT_EQ(defs.ReadFileEntry(0, Path("Packages\\package_None.ini"), entry), 0);
+    EXPECT_EQ(defs.ReadFileEntry(0, Path("Packages\\package_None.ini"), files), 0);
 }
 
 TEST_F(PackagesTest, SelectionNamesInIndexOrder)

@@ -98,8 +98,13 @@ TEST_F(StatusTest, EntryFailsWhenTheStatusFileCannotBeCreated)
     defs.m_strStatusFile = Path("NoSuchFolder\\TrovelStatus.ini");
     CTrovelCollector run(defs);
     run.m_strRunId = "093015";
+    DeleteFileA("TrovelLog.txt");
     EXPECT_EQ(run.CreateStatusEntry(), 0);
     EXPECT_FALSE(Exists("NoSuchFolder"));
+    // Said in the log: hosts will find no entry for this run.
+    EXPECT_NE(Read("TrovelLog.txt").find("|  ***  Could not create the entry of run '093015' in the status file '" +
+                                         defs.m_strStatusFile + "'.\n"),
+              std::string::npos);
     defs.m_strStatusFile.clear();
     EXPECT_EQ(run.CreateStatusEntry(), 0);
 }

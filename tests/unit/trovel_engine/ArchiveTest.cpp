@@ -390,7 +390,7 @@ TEST(PackGathered, StraightFromTheSourcesAsFromCopies)
 
         collector->m_gathered.clear();
         for (const char* entry : entries)
-            collector->ResolvePathVariables(ReplaceAll(entry, "{SRC}", source.Path()));
+            collector->GatherEntry(EntryOf(ReplaceAll(entry, "{SRC}", source.Path())));
         // The copy-then-pack way: every chosen file copied where it goes, the folder packed.
         for (const CTrovelCollector::GatheredItem& item : collector->m_gathered) {
             const std::wstring target = LongPath(AnsiToWide(copies.Path()) + L"\\" + item.entry);

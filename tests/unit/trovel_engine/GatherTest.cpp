@@ -74,7 +74,7 @@ protected:
     std::set<std::string> Gather(const std::string& entry)
     {
         m_collector->m_gathered.clear();
-        m_collector->ResolvePathVariables(ReplaceAll(entry, "{SRC}", m_source.Path()));
+        m_collector->GatherEntry(EntryOf(ReplaceAll(entry, "{SRC}", m_source.Path())));
         return Chosen(*m_collector, "Pkg\\");
     }
 
@@ -160,6 +160,12 @@ TEST_F(GatherTest, SelectedPackagesAreGatheredAndLogged)
     WriteIni(package, "FILES", "1)Recursive", "0");
     WriteIni(package, "FILES", "1)Directory", m_source / "Logs\\");
     WriteIni(package, "FILES", "1)FileFormat", "error.log");
+    // A comma is an ordinary character of a folder name.
+    MakeFile(m_source / "Logs, old\\kept.log", "kept", -30);
+    WriteIni(package, "FILES", "2)Filenum", "1");
+    WriteIni(package, "FILES", "2)Recursive", "0");
+    WriteIni(package, "FILES", "2)Directory", m_source / "Logs, old\\");
+    WriteIni(package, "FILES", "2)FileFormat", "*.log");
     WriteIni(package, "REGISTRY", "0)HKEY", "HKEY_CURRENT_USER\\Software\\TrovelEngineGather");
     HKEY key;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\TrovelEngineGather", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
@@ -175,7 +181,7 @@ TEST_F(GatherTest, SelectedPackagesAreGatheredAndLogged)
               (std::set<std::string>{"Drive-Logs\\", "Drive-Logs\\HKCU_Software_TrovelEngineGather.reg"}));
 
     const std::set<std::string> expected = {"Drive-Logs\\", "Drive-Logs\\app7.log", "Drive-Logs\\app8.log",
-                                            "Drive-Logs\\app9.log", "Drive-Logs\\error.log",
+                                            "Drive-Logs\\app9.log", "Drive-Logs\\error.log", "Drive-Logs\\kept.log",
                                             "Drive-Logs\\HKCU_Software_TrovelEngineGather.reg"};
     std::set<std::string> collected = ListTree(m_collect.Path());
     for (const std::string& chosen : Chosen(*m_collector, "", true))
@@ -189,6 +195,7 @@ TEST_F(GatherTest, SelectedPackagesAreGatheredAndLogged)
     EXPECT_EQ(lines, "package - Drive-Logs \n"
                      "File '" + sourceWithPlaceholder + "app*.log (3 File(s)  ,Recursive)' added to package 'Drive-Logs'\n"
                      "File '" + m_source.Path() + "\\Logs\\error.log (0 File(s)  )' added to package 'Drive-Logs'\n"
+                     "File '" + m_source.Path() + "\\Logs, old\\*.log (1 File(s)  )' added to package 'Drive-Logs'\n"
                      "Registry 'HKEY_CURRENT_USER\\Software\\TrovelEngineGather' added to package 'Drive-Logs'\n");
 }
 
@@ -286,7 +293,7 @@ TEST(GatherManyTest, NewestFilesWinWhenMoreThanTheTableHolds)
     collector->m_strPackageName = "Pkg";
     collector->m_strStamp = StampAt(0);
     MakeDirs(collect / "Pkg");
-    collector->ResolvePathVariables("10,0," + source.Path() + "\\,m*.log");
+    collector->GatherEntry(EntryOf("10,0," + source.Path() + "\\,m*.log"));
 
     std::set<std::string> expected;
     for (int i = count - 10; i < count; ++i) {
@@ -417,7 +424,7 @@ TEST_F(HardGatherTest, AMissNeverStopsTheRestAndIsLoggedAndCounted)
         DeleteFileA("TrovelLog.txt");
         m_collector->m_nMissedFiles = 0;
         m_collector->m_gathered.clear();
-        m_collector->ResolvePathVariables(ReplaceAll(c.entry, "{SRC}", m_source.Path()));
+        m_collector->GatherEntry(EntryOf(ReplaceAll(c.entry, "{SRC}", m_source.Path())));
         EXPECT_EQ(Packed(), c.expected) << c.what;
         EXPECT_EQ(ListWide(AnsiToWide(m_collect / "Pkg")), std::set<std::string>{}) << c.what;
         EXPECT_EQ(m_collector->m_nMissedFiles, 1) << c.what;

@@ -31,7 +31,7 @@ protected:
     bool Gathers(const std::string& entry)
     {
         m_collector->m_gathered.clear();
-        m_collector->ResolvePathVariables(entry);
+        m_collector->GatherEntry(EntryOf(entry));
         for (const CTrovelCollector::GatheredItem& item : m_collector->m_gathered)
             if (item.entry == L"Pkg\\probe.txt")
                 return testing_support::ReadFileBytes(WideToUtf8(ShortForm(item.source))) == "probe";
