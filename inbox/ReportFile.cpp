@@ -83,17 +83,17 @@ ReportFileContent ReadReportFile(const std::string& bytes)
     }
     Profile profile = ParseProfile(bytes);
     bool anyGroup = false;
-    for (std::size_t i = 0; i < kReportFieldSpecCount; ++i)
-        anyGroup = anyGroup || profile.count(AsciiLower(kReportFieldSpecs[i].group)) != 0;
+    for (std::size_t i = 0; i < kReportFieldDefCount; ++i)
+        anyGroup = anyGroup || profile.count(AsciiLower(kReportFieldDefs[i].group)) != 0;
     if (!anyGroup) {
         content.problem = "the report file holds none of the report's sections";
         return content;
     }
     content.readable = true;
     content.version = Lookup(profile, "Version", "INIVersion");
-    for (std::size_t i = 0; i < kReportFieldSpecCount; ++i) {
-        const ReportFieldSpec& spec = kReportFieldSpecs[i];
-        content.values.emplace_back(spec.key, Lookup(profile, spec.group, spec.key));
+    for (std::size_t i = 0; i < kReportFieldDefCount; ++i) {
+        const ReportFieldDef& def = kReportFieldDefs[i];
+        content.values.emplace_back(def.key, Lookup(profile, def.group, def.key));
     }
     return content;
 }

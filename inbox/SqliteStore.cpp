@@ -346,17 +346,17 @@ public:
                 values.emplace_back(s.Text(0), s.Text(1));
         }
         for (const auto& kv : values) {
-            const ReportFieldSpec* spec = FindFieldSpec(kv.first);
-            if (spec == nullptr)
+            const ReportFieldDef* def = FindFieldDef(kv.first);
+            if (def == nullptr)
                 continue;
             FieldValue f;
-            f.key = spec->key;
-            f.group = spec->group;
-            f.label = spec->label;
+            f.key = def->key;
+            f.group = def->group;
+            f.label = def->label;
             f.value = kv.second;
-            f.mandatory = spec->mandatory;
-            f.filled = spec->kind == FieldKind::YesNo ? IsAnswerGiven(ParseAnswer(kv.second))
-                                                      : IsTextFilled(*spec, kv.second);
+            f.mandatory = def->mandatory;
+            f.filled = def->kind == FieldKind::YesNo ? IsAnswerGiven(ParseAnswer(kv.second))
+                                                      : IsTextFilled(*def, kv.second);
             detail.fields.push_back(f);
         }
         {
@@ -373,7 +373,7 @@ public:
             }
             // In form order, with the texts of the form.
             for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
-                const QuestionGroupSpec& group = kQuestionGroups[g];
+                const QuestionGroupDef& group = kQuestionGroups[g];
                 for (int n = 1; n <= group.questions; ++n) {
                     QuestionAnswer a;
                     for (const QuestionAnswer& candidate : stored)
@@ -453,24 +453,24 @@ public:
         // Every value as the report program loads it, in UTF-8.
         KeyValues decoded;
         int noAnswers = 0, missing = 0;
-        for (std::size_t i = 0; i < kReportFieldSpecCount; ++i) {
-            const ReportFieldSpec& spec = kReportFieldSpecs[i];
-            std::string raw = ValueOf(report.values, spec.key);
+        for (std::size_t i = 0; i < kReportFieldDefCount; ++i) {
+            const ReportFieldDef& def = kReportFieldDefs[i];
+            std::string raw = ValueOf(report.values, def.key);
             std::string value;
             bool filled;
-            if (spec.kind == FieldKind::YesNo) {
+            if (def.kind == FieldKind::YesNo) {
                 int answer = ParseAnswer(raw);
                 value = std::to_string(answer);
                 filled = IsAnswerGiven(answer);
                 if (answer != -1 && answer != 1)
                     ++noAnswers;
             } else {
-                value = Cp1252ToUtf8(LoadTextValue(spec, raw));
-                filled = IsTextFilled(spec, value);
+                value = Cp1252ToUtf8(LoadTextValue(def, raw));
+                filled = IsTextFilled(def, value);
             }
-            if (spec.mandatory && !filled)
+            if (def.mandatory && !filled)
                 ++missing;
-            decoded.emplace_back(spec.key, value);
+            decoded.emplace_back(def.key, value);
         }
         auto get = [&](const std::string& key) { return ValueOf(decoded, key); };
 
@@ -518,7 +518,7 @@ public:
                 fields.Step();
             }
             for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
-                const QuestionGroupSpec& group = kQuestionGroups[g];
+                const QuestionGroupDef& group = kQuestionGroups[g];
                 for (int n = 1; n <= group.questions; ++n) {
                     std::string answer = n <= group.yesNo ? get(QuestionAnswerKey(group, n)) : "-1";
                     answers.Reset();

@@ -46,7 +46,7 @@ const char* const kPerformanceQuestions[] = {
 };
 }  // namespace
 
-const QuestionGroupSpec kQuestionGroups[] = {
+const QuestionGroupDef kQuestionGroups[] = {
     {"GroupGeneral", "General", PageGeneral, 7, 6, kGeneralQuestions},
     {"GroupHardware", "Hardware", PageHardware, 7, 7, kHardwareQuestions},
     {"GroupSoftware", "Software", PageSoftware, 7, 7, kSoftwareQuestions},
@@ -55,12 +55,12 @@ const QuestionGroupSpec kQuestionGroups[] = {
 
 const std::size_t kQuestionGroupCount = sizeof(kQuestionGroups) / sizeof(kQuestionGroups[0]);
 
-std::string QuestionTextKey(const QuestionGroupSpec& group, int number)
+std::string QuestionTextKey(const QuestionGroupDef& group, int number)
 {
     return std::string(group.prefix) + "Q" + std::to_string(number) + "Text";
 }
 
-std::string QuestionAnswerKey(const QuestionGroupSpec& group, int number)
+std::string QuestionAnswerKey(const QuestionGroupDef& group, int number)
 {
     return std::string(group.prefix) + "Q" + std::to_string(number) + "YN";
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-struct QuestionGroupSpec {
+struct QuestionGroupDef {
     const char* group;   // report-file section: "GroupGeneral", ...
     const char* prefix;  // key prefix and title: "General", ...
     int page;            // ReportPage
@@ -16,9 +16,9 @@ struct QuestionGroupSpec {
 enum QuestionGroupIndex { GroupGeneralIndex = 0, GroupHardwareIndex, GroupSoftwareIndex, GroupPerformanceIndex };
 
 // General, Hardware, Software, Performance, in the order of the pages.
-extern const QuestionGroupSpec kQuestionGroups[];
+extern const QuestionGroupDef kQuestionGroups[];
 extern const std::size_t kQuestionGroupCount;
 
 // Record keys of question `number` (1-based) of a group: prefix + "Q" + n + "Text" / "YN".
-std::string QuestionTextKey(const QuestionGroupSpec& group, int number);
-std::string QuestionAnswerKey(const QuestionGroupSpec& group, int number);
+std::string QuestionTextKey(const QuestionGroupDef& group, int number);
+std::string QuestionAnswerKey(const QuestionGroupDef& group, int number);

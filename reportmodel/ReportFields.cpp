@@ -1,6 +1,6 @@
 #include "ReportFields.h"
 
-const ReportFieldSpec kReportFieldSpecs[] = {
+const ReportFieldDef kReportFieldDefs[] = {
     {"CustomerName", "GroupCustomer", FieldKind::Text, 256, true, PageCustomer, 0, "Customer Name"},
     {"CustomerID", "GroupCustomer", FieldKind::Text, 256, false, PageCustomer, 0, "Customer ID"},
     {"CustomerSONumber", "GroupCustomer", FieldKind::Text, 256, false, PageCustomer, 0, "SO Number"},
@@ -76,19 +76,19 @@ const ReportFieldSpec kReportFieldSpecs[] = {
     {"PerformanceQ6YN", "GroupPerformance", FieldKind::YesNo, 0, true, PagePerformance, 6, ""},
 };
 
-const std::size_t kReportFieldSpecCount = sizeof(kReportFieldSpecs) / sizeof(kReportFieldSpecs[0]);
+const std::size_t kReportFieldDefCount = sizeof(kReportFieldDefs) / sizeof(kReportFieldDefs[0]);
 
 const char* const kSelectPlaceholder = " Select ...";
 
-const ReportFieldSpec* FindFieldSpec(const std::string& key)
+const ReportFieldDef* FindFieldDef(const std::string& key)
 {
-    for (const ReportFieldSpec& field : kReportFieldSpecs)
+    for (const ReportFieldDef& field : kReportFieldDefs)
         if (key == field.key)
             return &field;
     return nullptr;
 }
 
-bool IsTextFilled(const ReportFieldSpec& field, const std::string& value)
+bool IsTextFilled(const ReportFieldDef& field, const std::string& value)
 {
     if (value.empty())
         return false;
@@ -97,7 +97,7 @@ bool IsTextFilled(const ReportFieldSpec& field, const std::string& value)
     return true;
 }
 
-std::string FitToCapacity(const ReportFieldSpec& field, const std::string& value)
+std::string FitToCapacity(const ReportFieldDef& field, const std::string& value)
 {
     if (field.capacity <= 0 || value.size() < static_cast<std::size_t>(field.capacity))
         return value;

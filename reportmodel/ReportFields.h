@@ -22,7 +22,7 @@ enum ReportPage {
     PagePerformance = 4,
 };
 
-struct ReportFieldSpec {
+struct ReportFieldDef {
     const char* key;    // record member name, report-file key
     const char* group;  // report-file section
     FieldKind kind;
@@ -34,21 +34,21 @@ struct ReportFieldSpec {
 };
 
 // Every field in use, in the order in which the report file holds them.
-extern const ReportFieldSpec kReportFieldSpecs[];
-extern const std::size_t kReportFieldSpecCount;
+extern const ReportFieldDef kReportFieldDefs[];
+extern const std::size_t kReportFieldDefCount;
 
-// The spec of `key` (exact, case-sensitive), or nullptr.
-const ReportFieldSpec* FindFieldSpec(const std::string& key);
+// The row of `key` (exact, case-sensitive), or nullptr.
+const ReportFieldDef* FindFieldDef(const std::string& key);
 
 // The placeholder entry of every choice list.
 extern const char* const kSelectPlaceholder;  // " Select ..."
 
 // Whether a text value counts as filled for its field: not empty, and for a choice not
 // the placeholder.
-bool IsTextFilled(const ReportFieldSpec& field, const std::string& value);
+bool IsTextFilled(const ReportFieldDef& field, const std::string& value);
 
 // Whether an answer counts as given (0 or more).
 inline bool IsAnswerGiven(int answer) { return answer >= 0; }
 
 // A text field's value cut to what its capacity holds (capacity - 1 characters).
-std::string FitToCapacity(const ReportFieldSpec& field, const std::string& value);
+std::string FitToCapacity(const ReportFieldDef& field, const std::string& value);

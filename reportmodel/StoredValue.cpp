@@ -43,7 +43,7 @@ namespace {
 
 // The profile reader drops leading blanks, so a list left on its placeholder comes back
 // as "Select ..."; it must stay the placeholder, or an unchosen list would count as filled.
-std::string RestorePlaceholder(const ReportFieldSpec& field, std::string value)
+std::string RestorePlaceholder(const ReportFieldDef& field, std::string value)
 {
     const std::string placeholder = kSelectPlaceholder;
     if (field.kind == FieldKind::Choice && value == placeholder.substr(1))
@@ -53,7 +53,7 @@ std::string RestorePlaceholder(const ReportFieldSpec& field, std::string value)
 
 }  // namespace
 
-std::string LoadTextValue(const ReportFieldSpec& field, const std::string& raw)
+std::string LoadTextValue(const ReportFieldDef& field, const std::string& raw)
 {
     return FitToCapacity(field, RestorePlaceholder(field, DecodeLineBreaks(raw)));
 }

@@ -18,4 +18,4 @@ int ParseAnswer(const std::string& text);
 // A text field's value as the report program loads it from what the profile reader
 // returned: line breaks decoded, a placeholder stripped of its leading blank by the
 // reader restored, cut to the field's capacity.
-std::string LoadTextValue(const ReportFieldSpec& field, const std::string& raw);
+std::string LoadTextValue(const ReportFieldDef& field, const std::string& raw);

@@ -97,16 +97,16 @@ const FieldControlsRow kFieldControls[] = {
 std::vector<FieldInfo> JoinFields()
 {
     std::vector<FieldInfo> fields;
-    fields.reserve(kReportFieldSpecCount);
-    for (std::size_t i = 0; i < kReportFieldSpecCount; ++i) {
-        const ReportFieldSpec& spec = kReportFieldSpecs[i];
+    fields.reserve(kReportFieldDefCount);
+    for (std::size_t i = 0; i < kReportFieldDefCount; ++i) {
+        const ReportFieldDef& def = kReportFieldDefs[i];
         const FieldControlsRow* row = nullptr;
         for (const FieldControlsRow& candidate : kFieldControls)
-            if (std::strcmp(candidate.key, spec.key) == 0)
+            if (std::strcmp(candidate.key, def.key) == 0)
                 row = &candidate;
         if (row == nullptr)
             std::abort();
-        fields.push_back(FieldInfo{spec, row->controls});
+        fields.push_back(FieldInfo{def, row->controls});
     }
     return fields;
 }

@@ -28,7 +28,7 @@ struct FieldControls {
     bool focusWhenEmpty;   // showing the page focuses the first empty one of these
 };
 
-struct FieldInfo : ReportFieldSpec, FieldControls {};
+struct FieldInfo : ReportFieldDef, FieldControls {};
 
 // Every field in use, in the order in which the report file holds them.
 const std::vector<FieldInfo>& ReportFields();

@@ -419,7 +419,7 @@ void CMainDlg::TestFill()
     // Hardware and Performance 0 (shown as No).
     const char* const fillAnswers[] = {"1", "0", "1", "0"};
     for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
-        const QuestionGroupSpec& group = kQuestionGroups[g];
+        const QuestionGroupDef& group = kQuestionGroups[g];
         for (int n = 1; n <= group.questions; ++n)
             WriteReportValue(group.group, QuestionTextKey(group, n), "", file);
         for (int n = 1; n <= group.yesNo; ++n)

@@ -11,7 +11,7 @@
 // which gives the record keys, the questions in use and their texts.
 struct QuestionPageInfo {
     int templateId;
-    const QuestionGroupSpec* group;
+    const QuestionGroupDef* group;
     int rows;                    // rows in the template; rows beyond the group's questions
                                  // are hidden and inert
     int labelBase, editBase, yesBase, noBase, markerBase;  // control id of row n = base + n

@@ -11,38 +11,38 @@
 
 TEST(ReportModel, EveryKeyOnceInFileOrderWithItsGroup)
 {
-    ASSERT_EQ(kReportFieldSpecCount, 73u);
+    ASSERT_EQ(kReportFieldDefCount, 73u);
     std::set<std::string> keys;
-    for (std::size_t i = 0; i < kReportFieldSpecCount; ++i)
-        EXPECT_TRUE(keys.insert(kReportFieldSpecs[i].key).second) << kReportFieldSpecs[i].key;
-    EXPECT_STREQ(kReportFieldSpecs[0].key, "CustomerName");
-    EXPECT_STREQ(kReportFieldSpecs[3].key, "CustomerRegion");
-    EXPECT_STREQ(kReportFieldSpecs[19].key, "InstallationSummary");
-    EXPECT_STREQ(kReportFieldSpecs[20].key, "GeneralQ1Text");
-    EXPECT_STREQ(kReportFieldSpecs[27].key, "GeneralQ1YN");
-    EXPECT_STREQ(kReportFieldSpecs[72].key, "PerformanceQ6YN");
-    const ReportFieldSpec* duration = FindFieldSpec("InstallationDuration");
+    for (std::size_t i = 0; i < kReportFieldDefCount; ++i)
+        EXPECT_TRUE(keys.insert(kReportFieldDefs[i].key).second) << kReportFieldDefs[i].key;
+    EXPECT_STREQ(kReportFieldDefs[0].key, "CustomerName");
+    EXPECT_STREQ(kReportFieldDefs[3].key, "CustomerRegion");
+    EXPECT_STREQ(kReportFieldDefs[19].key, "InstallationSummary");
+    EXPECT_STREQ(kReportFieldDefs[20].key, "GeneralQ1Text");
+    EXPECT_STREQ(kReportFieldDefs[27].key, "GeneralQ1YN");
+    EXPECT_STREQ(kReportFieldDefs[72].key, "PerformanceQ6YN");
+    const ReportFieldDef* duration = FindFieldDef("InstallationDuration");
     ASSERT_NE(duration, nullptr);
     EXPECT_STREQ(duration->group, "GroupInstallation");
     EXPECT_STREQ(duration->label, "Duration of Output Device Installation (days):");
     EXPECT_TRUE(duration->mandatory);
-    EXPECT_EQ(FindFieldSpec("GeneralQ7YN"), nullptr) << "General 7 is a free text";
-    EXPECT_EQ(FindFieldSpec("customername"), nullptr) << "keys are exact";
+    EXPECT_EQ(FindFieldDef("GeneralQ7YN"), nullptr) << "General 7 is a free text";
+    EXPECT_EQ(FindFieldDef("customername"), nullptr) << "keys are exact";
 }
 
 TEST(ReportModel, QuestionsMatchTheirFields)
 {
     int questions = 0, answers = 0;
     for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
-        const QuestionGroupSpec& group = kQuestionGroups[g];
+        const QuestionGroupDef& group = kQuestionGroups[g];
         for (int n = 1; n <= group.questions; ++n) {
             ++questions;
             EXPECT_EQ(std::string(group.texts[n - 1]).rfind(std::to_string(n) + ". ", 0), 0u) << group.prefix << n;
-            const ReportFieldSpec* text = FindFieldSpec(QuestionTextKey(group, n));
+            const ReportFieldDef* text = FindFieldDef(QuestionTextKey(group, n));
             ASSERT_NE(text, nullptr) << QuestionTextKey(group, n);
             EXPECT_STREQ(text->group, group.group);
             EXPECT_EQ(text->capacity, 1025);
-            const ReportFieldSpec* answer = FindFieldSpec(QuestionAnswerKey(group, n));
+            const ReportFieldDef* answer = FindFieldDef(QuestionAnswerKey(group, n));
             EXPECT_EQ(answer != nullptr, n <= group.yesNo) << QuestionAnswerKey(group, n);
             if (answer) {
                 ++answers;
@@ -77,12 +77,12 @@ TEST(ReportModel, AnswersReadAsCReadsThem)
 
 TEST(ReportModel, TextValuesLoadAsTheProgramLoadsThem)
 {
-    const ReportFieldSpec& region = *FindFieldSpec("CustomerRegion");
+    const ReportFieldDef& region = *FindFieldDef("CustomerRegion");
     EXPECT_EQ(LoadTextValue(region, "Select ..."), " Select ...") << "the reader's trimmed placeholder";
     EXPECT_FALSE(IsTextFilled(region, LoadTextValue(region, "Select ...")));
     EXPECT_TRUE(IsTextFilled(region, "EMEA"));
-    const ReportFieldSpec& name = *FindFieldSpec("CustomerName");
+    const ReportFieldDef& name = *FindFieldDef("CustomerName");
     EXPECT_EQ(LoadTextValue(name, std::string(300, 'x')).size(), 255u);
-    const ReportFieldSpec& summary = *FindFieldSpec("InstallationSummary");
+    const ReportFieldDef& summary = *FindFieldDef("InstallationSummary");
     EXPECT_EQ(LoadTextValue(summary, "a\xA5" "b"), "a\r\nb");
 }
