@@ -322,13 +322,15 @@ TEST_F(CreateArchiveTest, LargeFilesInPiecesExtractEverywhere)
 }
 
 // Every entry of an archive as Python's zipfile sees it: name, and for a file its time,
-// attributes, size, CRC, encryption and method (a folder's time is the time of packing).
+// attributes, size, CRC, encryption and method. A folder's time and the password marker's
+// are the time of packing, so two archives packed seconds apart differ only there: left out.
 std::string Entries(const std::string& archive, const std::string& scratch)
 {
     const std::string script = scratch + "\\entries.py";
     WriteFileBytes(script, "import sys,zipfile\n"
                            "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-                           "    print(ascii(i.filename), 'dir' if i.is_dir() else (i.date_time, i.external_attr,\n"
+                           "    when = 'packed' if i.filename.startswith(' -PASSWORD=') else i.date_time\n"
+                           "    print(ascii(i.filename), 'dir' if i.is_dir() else (when, i.external_attr,\n"
                            "          i.file_size, i.CRC, i.flag_bits & 1, i.compress_type))\n");
     std::string out;
     EXPECT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(script) + "' '" + UnixPath(archive) + "'", &out), 0) << out;
