@@ -80,7 +80,6 @@ public:
     // more for the run's summary.
     void NoteMissedFile(const std::wstring& path, const std::string& reason);
     CTrovelDefinitions& Definitions() { return m_defs; }
-    const TrovelRunPlan& Plan() const { return m_plan; }
 
 private:
     void ReportGatherStep();

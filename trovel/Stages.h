@@ -82,6 +82,6 @@ ArchiveOutcome CreateArchive(const TrovelRunPlan& plan, std::vector<GatheredItem
 // m_strZipPath + ".p7m" and names that file for the upload; without one, the zip itself.
 SealOutcome SealArchive(const TrovelRunPlan& plan, CTrovelDefinitions& definitions);
 
-// Upload (Upload.cpp): `file` to the planned FTP target. Errors are logged, never shown
-// in a box for an unattended run.
+// Upload (Upload.cpp): `file` to the planned FTP target. Each error is logged; none is
+// shown in a box.
 UploadOutcome UploadArchive(const TrovelRunPlan& plan, const UploadFile& file, CTrovelDefinitions& definitions);

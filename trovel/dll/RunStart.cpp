@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Collector.h"
+#include "RunPlan.h"
 #include "Text.h"
 
 namespace {
