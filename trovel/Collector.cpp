@@ -67,17 +67,16 @@ CTrovelCollector::CTrovelCollector(CTrovelDefinitions definitions) : m_defs(std:
 int CTrovelCollector::Run(std::string description, std::string subject, std::string& result, bool unattended,
                           std::string stamp, std::string options)
 {
-    m_strStamp = stamp;
     m_bUnattended = m_defs.m_bUnattended = unattended;
-    if (unattended && !options.empty())
-        ParseOptions(options, description, subject);
+    const TrovelRunOptions given = unattended && !options.empty() ? ParseOptions(options) : TrovelRunOptions();
 
+    std::string machineId;
     int code = SelectDefinitions(result);
     if (code == kCompleted) {
         // Without its entry hosts cannot follow the run, but the collection is still worth
         // making and sending: the entry's failure is logged and the run goes on.
         CreateStatusEntry();
-        code = ReadMachineId();
+        code = ReadMachineId(machineId);
     }
     if (code == kCompleted)
         code = FindPackages();
@@ -86,18 +85,26 @@ int CTrovelCollector::Run(std::string description, std::string subject, std::str
         return code;
     }
 
-    PlanPaths();
+    const TrovelRunPlan plan = PlanRun(m_defs, machineId, stamp, unattended, given, subject, description);
+    m_strLocalDir = plan.m_strLocalDir;
+    m_strCollectDir = plan.m_strCollectDir;
     RemoveDeadRunFolders();
     RecordCollectionFolder();
-    PrepareLocalDirectory();
+    PrepareLocalDirectory(plan);
+    RunResults results;
     // Without the description or a whole archive there is nothing worth sending.
-    if (WriteDescription(description, subject)) {
-        GatherFiles();
-        if (PackArchive())
-            Upload(result);
+    const StageOutcome described = WriteDescription(plan, m_defs);
+    results.failure = described.failure;
+    if (described.ok) {
+        ReportProgress(20, "Running...", "Running...", -1, 1);
+        GatherOutcome gathered = GatherPackages(plan, m_defs, [this](int percent) { ReportGatherStep(percent); });
+        results.missedFiles = gathered.missedFiles;
+        PackArchive(plan, std::move(gathered.gathered), results);
+        if (results.failure.empty())
+            Upload(plan, results, result);
     }
-    CleanUp();
-    Summarise(result);
+    CleanUp(plan);
+    Summarise(plan, results, result);
     return kCompleted;
 }
 
@@ -110,15 +117,9 @@ int CTrovelCollector::SelectDefinitions(std::string& result)
     return code;
 }
 
-int CTrovelCollector::ReadMachineId()
+int CTrovelCollector::ReadMachineId(std::string& machineId)
 {
-    m_strConfigFile = m_defs.CurrentConfigFile();
-    std::string machineId;
-    if (!m_defs.GetMachineId(m_strConfigFile, machineId))
-        return kNoMachineId;
-    // A customer given in the options names the folder and the archive instead.
-    m_strMachineId = m_strCustomer.empty() ? machineId : m_strCustomer;
-    return kCompleted;
+    return m_defs.GetMachineId(m_defs.CurrentConfigFile(), machineId) ? kCompleted : kNoMachineId;
 }
 
 int CTrovelCollector::FindPackages()
@@ -127,82 +128,63 @@ int CTrovelCollector::FindPackages()
     return m_defs.CountPackages(packages) == 0 ? kNoPackage : kCompleted;
 }
 
-std::string CTrovelCollector::CollectionFolder(const std::string& localDir, const std::string& name,
-                                               const std::string& stamp)
+void CTrovelCollector::ReportGatherStep(int percent)
 {
-    return localDir + name + "_" + stamp;
+    ReportProgress(percent, "Running...", "Running...", -1, 1);
 }
 
-void CTrovelCollector::PlanPaths()
-{
-    m_strLocalDir = m_defs.ResolveLocalDirectory(m_strConfigFile);
-    NamePaths();
-}
-
-void CTrovelCollector::NamePaths()
-{
-    m_strCollectDir = CollectionFolder(m_strLocalDir, m_strMachineId, m_strStamp);
-    m_strZipName = m_strMachineId + "_" + m_strStamp + ".zip";
-    m_strZipPath = m_strCollectDir + ".zip";
-}
-
-void CTrovelCollector::GatherFiles()
-{
-    m_nGatherCount[0] = m_nGatherCount[1] = 0;
-    ReportProgress(20, "Running...", "Running...", -1, 1);
-    GatherPackages();
-}
-
-bool CTrovelCollector::PackArchive()
+void CTrovelCollector::PackArchive(const TrovelRunPlan& plan, std::vector<GatheredItem> gathered, RunResults& results)
 {
     ReportProgress(80, "Zip Files", "Zip Files", -1, 1);
-    std::string error;
-    if (CreateArchive(std::string(), m_strCollectDir, error))
-        return true;
-    m_strFailure = error;
-    m_defs.WriteLog(error, false);
-    return false;
+    const ArchiveOutcome packed = CreateArchive(plan, std::move(gathered), m_defs);
+    results.missedFiles += packed.missedFiles;
+    if (packed.ok)
+        return;
+    results.failure = packed.failure;
+    m_defs.WriteLog(packed.failure, false);
 }
 
-void CTrovelCollector::Upload(std::string& result)
+void CTrovelCollector::Upload(const TrovelRunPlan& plan, RunResults& results, std::string& result)
 {
-    std::string performFtp;
-    m_defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "Perform FTP", performFtp);
-    m_bUploadTried = m_bUnattended || performFtp == "1";
-    if (!m_bUploadTried)
+    results.uploadTried = plan.m_bPerformFtp;
+    if (!results.uploadTried)
         return;
-    std::string refused;
-    if (!SealArchive(refused)) {
+    const SealOutcome sealed = SealArchive(plan, m_defs);
+    if (!sealed.ok) {
         // Never a plain archive where a sealed one was asked for.
-        m_strUploadRefused = refused;
-        m_bUploadTried = false;
-        ReportProgress(80, "Seal Archive", refused, -1, 1);
+        results.uploadRefused = sealed.failure;
+        results.uploadTried = false;
+        ReportProgress(80, "Seal Archive", sealed.failure, -1, 1);
         return;
     }
     result = "Send files to FTP server.";
-    ReportProgress(90, result, result, -1, m_bUnattended ? 0 : 1);
-    m_bFtpOk = UploadArchive(result) != 0;
-    if (!m_bFtpOk)
+    ReportProgress(90, result, result, -1, plan.m_bUnattended ? 0 : 1);
+    const UploadOutcome sent = UploadArchive(plan, sealed.file, m_defs);
+    results.uploadOk = m_bFtpOk = sent.ok;
+    if (!sent.ok) {
+        result = sent.error;
         ReportProgress(80, "FTP Files", result, -1, 1);
+    }
     // Why a protected connection failed is the site's to know, not a plain "no connection".
-    if (!m_bFtpOk && result.find(kTlsFailureMark) != std::string::npos)
-        m_strTlsFailure = Trim(result);
+    if (!sent.ok && result.find(kTlsFailureMark) != std::string::npos)
+        results.tlsFailure = Trim(result);
     // The sealed copy only travels; the zip stays in the local directory as before.
-    if (!m_strUploadPath.empty())
-        DeleteFileA(m_strUploadPath.c_str());
+    if (sealed.file.sealed)
+        DeleteFileA(sealed.file.path.c_str());
 }
 
-void CTrovelCollector::CleanUp()
+void CTrovelCollector::CleanUp(const TrovelRunPlan& plan)
 {
+    // A fixed wait the run has always made before the folder goes. Nothing here needs it (the
+    // archive is closed and the upload over); it stays so hosts see the timing they know.
     TrovelPause(1000);
-    if (!m_strCollectDir.empty())
-        DeleteFolder(m_strCollectDir, false);
+    if (!plan.m_strCollectDir.empty())
+        DeleteFolder(plan.m_strCollectDir, false);
 }
 
-void CTrovelCollector::Summarise(std::string& result)
+void CTrovelCollector::Summarise(const TrovelRunPlan& plan, const RunResults& results, std::string& result)
 {
-    std::string summary;
-    BuildSummary(summary);
+    const std::string summary = BuildSummary(plan, results);
     result = "Completed.";
     ReportProgress(95, "Completed.", summary, kCompleted, 1);
 }
@@ -220,32 +202,17 @@ void CTrovelCollector::ReportFailure(int code, const std::string& result)
     }
 }
 
-void CTrovelCollector::ParseOptions(const std::string& options, std::string& description, std::string& subject)
+TrovelRunOptions CTrovelCollector::ParseOptions(const std::string& options)
 {
+    TrovelRunOptions given;
     // The customer names the collection folder and the archive, so it is made safe for a
     // file name even when given without quotes.
-    const std::string customer = SanitizeName(GetOption(options, "-customer", "-c"));
-    if (!customer.empty())
-        m_strMachineId = m_strCustomer = customer;
-    const struct {
-        const char* longName;
-        const char* shortName;
-        std::string* target;
-    } others[] = {
-        {"-product", "-p", &m_strProduct},
-        {"-region", "-r", &m_strRegion},
-        {"-subject", "-s", &m_strSubject},
-        {"-description", "-d", &m_strDescription},
-    };
-    for (const auto& option : others) {
-        const std::string value = GetOption(options, option.longName, option.shortName);
-        if (!value.empty())
-            *option.target = value;
-    }
-    if (!m_strSubject.empty())
-        subject = m_strSubject;
-    if (!m_strDescription.empty())
-        description = m_strDescription;
+    given.customer = SanitizeName(GetOption(options, "-customer", "-c"));
+    given.product = GetOption(options, "-product", "-p");
+    given.region = GetOption(options, "-region", "-r");
+    given.subject = GetOption(options, "-subject", "-s");
+    given.description = GetOption(options, "-description", "-d");
+    return given;
 }
 
 std::string CTrovelCollector::GetOption(const std::string& options, const std::string& longName,
@@ -277,19 +244,14 @@ std::string CTrovelCollector::SanitizeName(std::string text)
     return text;
 }
 
-void CTrovelCollector::BuildSummary(std::string& out)
+std::string CTrovelCollector::BuildSummary(const TrovelRunPlan& plan, const RunResults& results)
 {
-    CTrovelDefinitions& defs = m_defs;
-    std::string packages, name;
-    for (int index = 0; defs.SelectedPackage(index, m_strConfigFile, name); ++index)
-        packages += name + ",";
-    std::string target;
-    if (!defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "FTP Path", target))
-        defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "FTP Server", target);
-    out = ComposeSummary(m_bUploadTried, m_bFtpOk, packages, m_strZipPath, FtpServerName(target), m_strFailure,
-                         m_nMissedFiles, m_strUploadRefused);
-    if (!m_strTlsFailure.empty())
-        out += "\r\n" + m_strTlsFailure;
+    std::string out = ComposeSummary(results.uploadTried, results.uploadOk, plan.m_strSelectedPackages,
+                                     plan.m_strZipPath, FtpServerName(plan.m_strFtpTarget), results.failure,
+                                     results.missedFiles, results.uploadRefused);
+    if (!results.tlsFailure.empty())
+        out += "\r\n" + results.tlsFailure;
+    return out;
 }
 
 std::string CTrovelCollector::ComposeSummary(bool uploadTried, bool uploadOk, const std::string& packages,

@@ -1,14 +1,16 @@
 #pragma once
 // CTrovelCollector: one collection run, from device selection to upload. The worker thread
 // that runs it owns it from start to end, with the run's own definitions (CTrovelDefinitions),
-// so two runs of one process share no mutable state.
+// so two runs of one process share no mutable state. Run plans the run once (RunPlan.h) and
+// calls the stages (Stages.h) in order; the collector itself keeps only the run's status.
 #include <windows.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "Definitions.h"
+#include "RunPlan.h"
+#include "Stages.h"
 
 class CTrovelCollector {
 public:
@@ -31,26 +33,30 @@ public:
     explicit CTrovelCollector(CTrovelDefinitions definitions = CTrovelDefinitions());
 
     // ----- run driver (Collector.cpp) -----
-    // The whole run; returns an Outcome (kCompleted also when packing or the upload failed:
-    // the summary says so).
+    // The whole run: checks, plan, then the stages of Stages.h in order; returns an Outcome
+    // (kCompleted also when packing or the upload failed: the summary says so).
     int Run(std::string description, std::string subject, std::string& result, bool unattended,
             std::string stamp, std::string options);
-    // Reads -customer/-c, -product/-p, -region/-r, -subject/-s, -description/-d; a
-    // non-empty value is stored (a customer also as the machine id), and replaces
-    // `description` / `subject` where given.
-    void ParseOptions(const std::string& options, std::string& description, std::string& subject);
+    // Reads -customer/-c, -product/-p, -region/-r, -subject/-s, -description/-d; the
+    // customer is made safe to name a file.
+    static TrovelRunOptions ParseOptions(const std::string& options);
     // Value of one option ("" when absent); a double-quoted value passes through SanitizeName.
     static std::string GetOption(const std::string& options, const std::string& longName,
                                  const std::string& shortName);
     // Each of  /\|?:'<>*~`^%&  becomes "_", so the text can name a file.
     static std::string SanitizeName(std::string text);
-    // The collection folder of a run named `name` (machine id or customer) in `localDir`;
-    // the archive is this folder's path followed by ".zip". Start functions and Run both
-    // name the folder through it.
-    static std::string CollectionFolder(const std::string& localDir, const std::string& name,
-                                        const std::string& stamp);
-    // The closing summary of the run, from the configuration and the run's outcome.
-    void BuildSummary(std::string& out);
+
+    // What the stages of a run came to, as the closing summary reports it.
+    struct RunResults {
+        bool uploadTried = false;     // this run attempted the upload
+        bool uploadOk = false;
+        std::string failure;          // why the run has no whole archive (empty: it has one)
+        std::string uploadRefused;    // why the archive could not be made ready to send
+        std::string tlsFailure;       // why the FTP connection's TLS failed (the upload's text)
+        int missedFiles = 0;          // files/keys that could not be collected, each logged by name
+    };
+    // The closing summary of the run, from its plan and what its stages came to.
+    static std::string BuildSummary(const TrovelRunPlan& plan, const RunResults& results);
     // The summary from plain facts: `packages` holds the names, each followed by ",".
     // `failure` (why no whole archive exists) makes it a failed collection without upload;
     // `missedFiles` adds a line for items that could not be collected; `uploadRefused`
@@ -64,22 +70,19 @@ public:
     static std::string PackageLine(const std::string& packages);
     // Server part of an "FTP Path" / "FTP Server" value: the text before its first backslash.
     static std::string FtpServerName(const std::string& target);
+    // Registry path parsing used by the device selection.
+    static bool ParseRegistryRoot(std::string& path, HKEY& root, std::string& subkey);
 
     CTrovelDefinitions& Definitions() { return m_defs; }
 
-    bool m_bUploadTried = false;  // this run attempted the upload (the summary reports on it)
+    // What the status file tells of this run (Status.cpp): its id and slot, whether the
+    // upload succeeded, and where its folders are (so that a later run can remove the
+    // collection folder of a run whose process ended).
     std::string m_strRunId;
     bool m_bUnattended = false;
     bool m_bFtpOk = false;
-    int m_nMissedFiles = 0;       // files/keys that could not be collected, each logged by name
-    unsigned m_nFtpStallMs = 60000;  // an upload that makes no progress for this long times out
-    std::string m_strMachineId;
-    std::string m_strProduct;
-    std::string m_strRegion;
-    std::string m_strConfigFile;
-    std::string m_strStamp;
+    std::string m_strLocalDir;
     std::string m_strCollectDir;
-    std::string m_strZipPath;
 
     // ----- status file, log and progress (Status.cpp) -----
     // Logs the text, then posts a TrovelProgress (Progress.h) to the progress window when
@@ -101,117 +104,22 @@ public:
     // for runs whose process has ended, each logged by name; a live run's stays.
     void RemoveDeadRunFolders();
 
-    // ----- collection engine (PathVariables.cpp, Gather.cpp, RegistryCapture.cpp,
-    //       Description.cpp, Archive.cpp, Upload.cpp) -----
-    // The four fields of a FILES entry as gathering reads them; the folder ends with "\".
-    struct FilesEntry {
-        int filenum = 0;
-        int recursive = 0;
-        std::string directory;
-        std::string format;
-    };
-    static FilesEntry ParseFilesEntry(const TrovelFilesEntry& entry);
-    // The entry with the path placeholders of its folder replaced; nothing when a
-    // placeholder's source cannot be read (the entry is dropped). The four cached values
-    // stay for the whole run.
-    std::optional<FilesEntry> ResolvePathVariables(const TrovelFilesEntry& entry);
-    bool LoadServicePlatformPaths();
-    bool LoadEnvironmentPaths();
-    std::string m_strServiceHostDir;
-    std::string m_strServiceClientDir;
-    std::string m_strSystemDrive;
-    std::string m_strTempDir;
-
-    // File gathering. One match table serves every folder search of the run (and the
-    // keep set of the pruning); its size is fixed.
-    struct TrovelMatch {
-        std::string name;
-        unsigned long long time = 0;  // seconds since 1970 (gathering) or FILETIME (pruning)
-        bool eligible = false;
-    };
-    enum { kMatchCapacity = 2500 };
-    void GatherPackages();
-    // Resolves the entry's placeholders and chooses the files it names.
-    void GatherEntry(const TrovelFilesEntry& entry);
-    void GatherFilesEntry(const FilesEntry& entry);
-    void MatchAndCopy(const std::string& folder, int filenum, std::string prefix, std::string suffix,
-                      std::string ext, int recursive);
-    void ReportGatherStep();
-    // What gathering chose, in the order it chose it: a file is packed straight from
-    // `source` under `entry` (its path below the collection folder, "\\"-separated); an
-    // item without a source is a folder of the archive.
-    struct GatheredItem {
-        std::wstring entry;
-        std::wstring source;
-    };
-    std::vector<GatheredItem> m_gathered;
-    TrovelMatch m_aMatches[kMatchCapacity];
-    int m_nMatchCount = 0;
-    int m_nGatherProgress = 20;
-    std::string m_strPackageName;
-
-    // Registry capture through the registry editor.
-    void CaptureRegistryEntry(const std::string& key);
-    static bool ShortKeyName(const std::string& key, std::string& out);
-    bool ExportRegistryKey(const std::string& exportFile, const std::string& key);
-    // Starts `file` through the shell, hidden; waits at most `waitMs` for it to end (0: no
-    // wait). True when it started (and, with a wait, ended in time).
-    bool RunProgram(const std::string& file, const std::string& parameters, unsigned waitMs = 0);
-    static bool ParseRegistryRoot(std::string& path, HKEY& root, std::string& subkey);
-    unsigned m_nExportTimeoutMs = 120000;
-
-    // The description file in the collection folder (planned by PlanPaths; planned here when
-    // it is not yet). False, with m_strFailure saying why, when the folder or the file
-    // cannot be made.
-    bool WriteDescription(std::string description, std::string subject);
-    static std::string LocalAddressList();
-    std::string m_strLocalDir;
-    std::string m_strZipName;
-
-    // Local directory pruning and the archive.
-    void PrepareLocalDirectory();
-    // Packs `folder` into its archive. False means no whole archive exists (a partial one
-    // is deleted) and `error` says why.
-    bool CreateArchive(const std::string& file, const std::string& folder, std::string& error);
-    void ZipFolder(struct ZipArchive* zip, const std::string& folder, size_t baseLength);
-
-    // FTP upload of the archive: 1 stored, 0 failed (`result` then holds the error text).
-    // It sends m_strUploadPath under m_strUploadName when SealArchive set them, else the zip.
-    int UploadArchive(std::string& result);
-    std::string m_strUploadCause;  // why the store failed (the server's reply or the local cause)
-
-    // Sealing for the support centre (Seal.cpp). With a "Support Certificate" configured,
-    // seals m_strZipPath into m_strZipPath + ".p7m" and names that file for the upload;
-    // without one, does nothing. False, with `error` the text to report, when the
-    // certificate is refused or the sealing fails: nothing may then be sent.
-    bool SealArchive(std::string& error);
-    std::string m_strUploadPath;  // the sealed file to send ("" = the zip itself)
-    std::string m_strUploadName;  // its name on the server
-
 private:
-    // The stages of Run, in order (Collector.cpp).
+    // The checks before a run is planned (Collector.cpp), in order.
     int SelectDefinitions(std::string& result);
-    int ReadMachineId();
+    int ReadMachineId(std::string& machineId);
     int FindPackages();
-    void PlanPaths();
-    void NamePaths();  // collection folder and archive from m_strLocalDir, machine id and stamp
-    void GatherFiles();
-    bool PackArchive();
-    void Upload(std::string& result);
-    void CleanUp();
-    void Summarise(std::string& result);
+    // The steps of Run around the stages: what they report and how they end.
+    void ReportGatherStep(int percent);
+    void PackArchive(const TrovelRunPlan& plan, std::vector<GatheredItem> gathered, RunResults& results);
+    void Upload(const TrovelRunPlan& plan, RunResults& results, std::string& result);
+    void CleanUp(const TrovelRunPlan& plan);
+    void Summarise(const TrovelRunPlan& plan, const RunResults& results, std::string& result);
     // Reports a failed run's code with its text (`result`: the selection's own text).
     void ReportFailure(int code, const std::string& result);
     // The locked part of CreateStatusEntry: the slot written with this process as owner.
     bool BookStatusEntry();
 
     CTrovelDefinitions m_defs;
-    int m_nGatherCount[2] = {0, 0};  // engine counters, set to 0 before gathering
-    std::string m_strSubject;        // from -subject
-    std::string m_strDescription;    // from -description
-    std::string m_strFailure;        // why the run has no whole archive (empty: it has one)
-    std::string m_strUploadRefused;  // why the archive could not be made ready to send
-    std::string m_strTlsFailure;     // why the FTP connection's TLS failed (the upload's text)
     bool m_bSlotBooked = false;  // CreateStatusEntry wrote m_nStatusSlot for this run
-    std::string m_strCustomer;  // -customer of the options: names folder and archive
 };

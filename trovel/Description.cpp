@@ -1,5 +1,6 @@
-// The collection folder's name and the description text that travels in the archive.
-#include "Collector.h"
+// The description stage: the collection folder and the description text that travels in
+// the archive.
+#include "Stages.h"
 #include "Definitions.h"
 
 #include "FileTree.h"
@@ -20,7 +21,7 @@ const ULONG kAddressTableBytes = 796;
 
 }  // namespace
 
-std::string CTrovelCollector::LocalAddressList()
+std::string LocalAddressList()
 {
     union {
         MIB_IPADDRTABLE table;
@@ -43,47 +44,37 @@ std::string CTrovelCollector::LocalAddressList()
     return Trim(list);
 }
 
-bool CTrovelCollector::WriteDescription(std::string description, std::string subject)
+StageOutcome WriteDescription(const TrovelRunPlan& plan, CTrovelDefinitions& definitions)
 {
     char date[16] = {}, time[16] = {};
     _strdate(date);
     _strtime(time);
 
-    if (m_strCollectDir.empty())
-        NamePaths();
-    if (!CreateFolderPath(m_strCollectDir)) {
-        m_strFailure = "The collection folder '" + m_strCollectDir + "' could not be created.";
-        m_defs.WriteLog(m_strFailure, false);
-        return false;
-    }
+    StageOutcome outcome;
+    auto fail = [&](const std::string& failure) {
+        outcome.ok = false;
+        outcome.failure = failure;
+        definitions.WriteLog(failure, false);
+        return outcome;
+    };
+    if (!CreateFolderPath(plan.m_strCollectDir))
+        return fail("The collection folder '" + plan.m_strCollectDir + "' could not be created.");
 
-    std::string region = m_strRegion;
-    if (region.empty())
-        m_defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "Region", region);
-    if (region.empty())
-        region = "Unknown";
-
-    const std::string path = m_strCollectDir + "\\" + m_strMachineId + "_" + m_strStamp + ".txt";
+    const std::string& path = plan.m_strDescriptionPath;
     FILE* file = fopen(path.c_str(), "w");  // text mode: every line feed becomes CR LF
-    if (file == nullptr) {
-        m_strFailure = "The description '" + path + "' could not be written.";
-        m_defs.WriteLog(m_strFailure, false);
-        return false;
-    }
+    if (file == nullptr)
+        return fail("The description '" + path + "' could not be written.");
 
     const std::string collectionDate = std::string(date) + "  " + time;
     std::string body = "Collection Date: " + collectionDate + "\nIP Address:      " + LocalAddressList() + "\n";
-    if (m_bUnattended)
-        body += "Product:         " + m_strProduct + "\n";
-    body += "Computer Name:   " + m_strMachineId + "\nRegion:          " + region +
-            "\n\nSubject:\n--------\n" + Trim(subject) + "\n\nProblem Description:\n--------------------\n" +
-            Trim(description) + "\n";
+    if (plan.m_bUnattended)
+        body += "Product:         " + plan.m_strProduct + "\n";
+    body += "Computer Name:   " + plan.m_strMachineId + "\nRegion:          " + plan.m_strRegion +
+            "\n\nSubject:\n--------\n" + Trim(plan.m_strSubject) + "\n\nProblem Description:\n--------------------\n" +
+            Trim(plan.m_strDescription) + "\n";
     const std::string text = std::string(kVersionText) + "\n\n" + body + " ";
     const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (fclose(file) != 0 || !written) {
-        m_strFailure = "The description '" + path + "' could not be written.";
-        m_defs.WriteLog(m_strFailure, false);
-        return false;
-    }
-    return true;
+    if (fclose(file) != 0 || !written)
+        return fail("The description '" + path + "' could not be written.");
+    return outcome;
 }

@@ -1,6 +1,6 @@
 // Placeholders in the Directory field of FILES entries, replaced with this workstation's
 // folders just before an entry is gathered.
-#include "Collector.h"
+#include "Gather.h"
 
 #include "Fields.h"
 #include "Registry.h"
@@ -34,7 +34,7 @@ std::string CurrentDirectory()
 
 }  // namespace
 
-bool CTrovelCollector::LoadServicePlatformPaths()
+bool CTrovelGatherer::LoadServicePlatformPaths()
 {
     CRegistry key;
     if (!key.Open(HKEY_LOCAL_MACHINE, kServicePlatformKey))
@@ -48,7 +48,7 @@ bool CTrovelCollector::LoadServicePlatformPaths()
     return true;
 }
 
-bool CTrovelCollector::LoadEnvironmentPaths()
+bool CTrovelGatherer::LoadEnvironmentPaths()
 {
     m_strTempDir = EnvironmentValue("TEMP");
     m_strSystemDrive = EnvironmentValue("SYSTEMDRIVE");
@@ -58,7 +58,7 @@ bool CTrovelCollector::LoadEnvironmentPaths()
     return true;
 }
 
-std::optional<CTrovelCollector::FilesEntry> CTrovelCollector::ResolvePathVariables(const TrovelFilesEntry& entry)
+std::optional<CTrovelGatherer::FilesEntry> CTrovelGatherer::ResolvePathVariables(const TrovelFilesEntry& entry)
 {
     FilesEntry resolved = ParseFilesEntry(entry);
     std::string& directory = resolved.directory;
@@ -66,13 +66,13 @@ std::optional<CTrovelCollector::FilesEntry> CTrovelCollector::ResolvePathVariabl
     struct Placeholder {
         const char* text;
         std::string* cached;                            // nullptr: read anew at every use
-        bool (CTrovelCollector::*load)();
+        bool (CTrovelGatherer::*load)();
     };
     const Placeholder placeholders[] = {
-        {"%SHOST%", &m_strServiceHostDir, &CTrovelCollector::LoadServicePlatformPaths},
-        {"%KESTRINCLIENT%", &m_strServiceClientDir, &CTrovelCollector::LoadServicePlatformPaths},
-        {"%SYSTEMDRIVE%", &m_strSystemDrive, &CTrovelCollector::LoadEnvironmentPaths},
-        {"%TEMP%", &m_strTempDir, &CTrovelCollector::LoadEnvironmentPaths},
+        {"%SHOST%", &m_strServiceHostDir, &CTrovelGatherer::LoadServicePlatformPaths},
+        {"%KESTRINCLIENT%", &m_strServiceClientDir, &CTrovelGatherer::LoadServicePlatformPaths},
+        {"%SYSTEMDRIVE%", &m_strSystemDrive, &CTrovelGatherer::LoadEnvironmentPaths},
+        {"%TEMP%", &m_strTempDir, &CTrovelGatherer::LoadEnvironmentPaths},
         {"%CURRENTDIR%", nullptr, nullptr},
     };
     for (const Placeholder& placeholder : placeholders) {

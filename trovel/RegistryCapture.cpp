@@ -1,6 +1,7 @@
 // Registry keys of a package, exported by the system's registry editor into the package
 // folder; and the two parsers of registry paths.
 #include "Collector.h"
+#include "Gather.h"
 #include "Definitions.h"
 #include "Handles.h"
 
@@ -36,7 +37,7 @@ const size_t kMaxShortKeyName = 245;
 
 }  // namespace
 
-bool CTrovelCollector::ShortKeyName(const std::string& key, std::string& out)
+bool CTrovelGatherer::ShortKeyName(const std::string& key, std::string& out)
 {
     out = key;
     const std::string upper = ToUpper(key);
@@ -79,7 +80,7 @@ bool CTrovelCollector::ParseRegistryRoot(std::string& path, HKEY& root, std::str
     return true;
 }
 
-void CTrovelCollector::CaptureRegistryEntry(const std::string& key)
+void CTrovelGatherer::CaptureRegistryEntry(const std::string& key)
 {
     std::string shortName;
     ShortKeyName(key, shortName);
@@ -88,7 +89,7 @@ void CTrovelCollector::CaptureRegistryEntry(const std::string& key)
     // The editor reports nothing for a key it cannot export (it runs silently): the file
     // it leaves, or not, is the answer.
     const bool ran = ExportRegistryKey(exportFile, key);
-    const std::wstring written = LongPath(AnsiToWide(m_strCollectDir + "\\" + exportFile));
+    const std::wstring written = LongPath(AnsiToWide(m_plan.m_strCollectDir + "\\" + exportFile));
     if (!ran || GetFileAttributesW(written.c_str()) == INVALID_FILE_ATTRIBUTES) {
         ++m_nMissedFiles;
         m_defs.WriteLog("Could not collect registry key '" + key + "': " +
@@ -98,7 +99,7 @@ void CTrovelCollector::CaptureRegistryEntry(const std::string& key)
     ReportGatherStep();
 }
 
-bool CTrovelCollector::ExportRegistryKey(const std::string& exportFile, const std::string& key)
+bool CTrovelGatherer::ExportRegistryKey(const std::string& exportFile, const std::string& key)
 {
     // Both texts go to the editor in double quotes: a quote inside either one would end the
     // argument early and let the rest be read as further arguments, so such a key is
@@ -107,10 +108,10 @@ bool CTrovelCollector::ExportRegistryKey(const std::string& exportFile, const st
     std::string target = key;
     while (!target.empty() && target.back() == '\\')
         target.pop_back();
-    const std::string file = m_strCollectDir + "\\" + exportFile;
+    const std::string file = m_plan.m_strCollectDir + "\\" + exportFile;
     if (target.find('"') != std::string::npos || file.find('"') != std::string::npos) {
         m_defs.AskUser("Registry key '" + key + "' cannot be exported: its name holds a double quote.",
-                                    MB_ICONERROR, m_bUnattended ? 0 : 1, 0);
+                                    MB_ICONERROR, m_plan.m_bUnattended ? 0 : 1, 0);
         return false;
     }
     const std::string parameters = "/e /s  \"" + file + "\"   \"" + target + "\"";
@@ -136,7 +137,7 @@ static std::wstring ProgramPath(const std::string& file)
     return path;
 }
 
-bool CTrovelCollector::RunProgram(const std::string& file, const std::string& parameters, unsigned waitMs)
+bool CTrovelGatherer::RunProgram(const std::string& file, const std::string& parameters, unsigned waitMs)
 {
     const std::wstring program = ProgramPath(file);
     const std::wstring arguments = AnsiToWide(parameters);
@@ -154,7 +155,7 @@ bool CTrovelCollector::RunProgram(const std::string& file, const std::string& pa
                            : error == ERROR_ACCESS_DENIED  ? "ERROR ACCESS DENIED"
                                                            : nullptr;
         if (text != nullptr)
-            m_defs.AskUser(text, MB_ICONERROR, m_bUnattended ? 0 : 1, 0);
+            m_defs.AskUser(text, MB_ICONERROR, m_plan.m_bUnattended ? 0 : 1, 0);
         return false;
     }
     const KernelHandle process(info.hProcess);
@@ -172,7 +173,7 @@ bool CTrovelCollector::RunProgram(const std::string& file, const std::string& pa
         WaitForSingleObject(process.get(), 5000);
         m_defs.AskUser("'" + file + "' did not finish within " + std::to_string(waitMs / 1000) +
                                         " seconds and was stopped.",
-                                    MB_ICONERROR, m_bUnattended ? 0 : 1, 0);
+                                    MB_ICONERROR, m_plan.m_bUnattended ? 0 : 1, 0);
     }
     return ended;
 }

@@ -1,7 +1,7 @@
 // The support centre's certificate and the sealed archive (see Seal.h for the format).
 #include "Seal.h"
 
-#include "Collector.h"
+#include "Stages.h"
 #include "Definitions.h"
 #include "CryptoHandles.h"
 #include "Text.h"
@@ -413,36 +413,39 @@ bool SealFile(const std::string& source, const std::string& target, const Suppor
 
 // ----- the run's stage -----
 
-bool CTrovelCollector::SealArchive(std::string& error)
+SealOutcome SealArchive(const TrovelRunPlan& plan, CTrovelDefinitions& definitions)
 {
-    m_strUploadPath.clear();
-    m_strUploadName.clear();
-    std::string path;
-    m_defs.ReadProfile(m_strConfigFile, "CONFIGURATION", kSupportCertificateKey, path);
-    path = Trim(path);
-    if (path.empty())
-        return true;
+    SealOutcome outcome;
+    outcome.file.path = plan.m_strZipPath;
+    outcome.file.name = ArchiveName(plan);
+    const std::string& path = plan.m_strSupportCertificate;
+    if (path.empty()) {
+        outcome.ok = true;
+        return outcome;
+    }
 
     SupportCertificate certificate;
     std::string why;
     if (!LoadSupportCertificate(path, certificate, why)) {
-        error = "The archive was not sent: " + why;
-        return false;
+        outcome.failure = "The archive was not sent: " + why;
+        return outcome;
     }
-    const std::string sealed = m_strZipPath + kSealedSuffix;
+    const std::string sealed = plan.m_strZipPath + kSealedSuffix;
     SealFigures figures;
-    if (!SealFile(m_strZipPath, sealed, certificate, why, &figures)) {
-        error = "The archive was not sent: it could not be sealed (" + why + ").";
-        return false;
+    if (!SealFile(plan.m_strZipPath, sealed, certificate, why, &figures)) {
+        outcome.failure = "The archive was not sent: it could not be sealed (" + why + ").";
+        return outcome;
     }
-    m_defs.WriteLog(std::string("Archive sealed for ") + certificate.subject + " (" +
-                        (figures.transport == KeyTransport::RsaOaepSha256
-                             ? std::string("RSA-OAEP SHA-256")
-                             : "RSA PKCS #1 v1.5, the platform refused OAEP with status " +
-                                   HexStatus(figures.oaepStatus)) +
-                        ", AES-256-CBC): " + sealed,
-                    false);
-    m_strUploadPath = sealed;
-    m_strUploadName = m_strMachineId + "_" + m_strStamp + ".zip" + kSealedSuffix;
-    return true;
+    definitions.WriteLog(std::string("Archive sealed for ") + certificate.subject + " (" +
+                             (figures.transport == KeyTransport::RsaOaepSha256
+                                  ? std::string("RSA-OAEP SHA-256")
+                                  : "RSA PKCS #1 v1.5, the platform refused OAEP with status " +
+                                        HexStatus(figures.oaepStatus)) +
+                             ", AES-256-CBC): " + sealed,
+                         false);
+    outcome.ok = true;
+    outcome.file.path = sealed;
+    outcome.file.name = ArchiveName(plan) + kSealedSuffix;
+    outcome.file.sealed = true;
+    return outcome;
 }

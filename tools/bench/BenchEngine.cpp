@@ -9,9 +9,10 @@
 //                                                        archive read from the sources
 //   trovel_bench upload  <work folder> <archive> <ftp path>  UploadArchive of the archive
 //   trovel_bench seal    <work folder> <archive> <certificate>  SealFile into <archive>.p7m
-#include "Collector.h"
 #include "Definitions.h"
+#include "RunPlan.h"
 #include "Seal.h"
+#include "Stages.h"
 
 #include <windows.h>
 
@@ -45,13 +46,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string stage = argv[1], work = argv[2], path = argv[3];
-    auto collector = std::make_unique<CTrovelCollector>();
-    CTrovelDefinitions& definitions = collector->Definitions();
+    CTrovelDefinitions definitions;
     definitions.m_strDefDir = work + "\\";
     const std::string config = work + "\\Current_Trovel.ini";
-    collector->m_strConfigFile = config;
-    collector->m_strMachineId = "BENCH";
-    collector->m_strStamp = "2099_12_31_23_59";  // every file is older than the run
+    TrovelRunPlan plan;
+    plan.m_strConfigFile = config;
+    plan.m_strMachineId = "BENCH";
+    plan.m_strStamp = "2099_12_31_23_59";  // every file is older than the run
 
     double started = 0, ended = 0;
     int ok = 1;
@@ -65,30 +66,38 @@ int main(int argc, char** argv)
         const std::string password = stage == "pack" && std::string(argv[4]) != "-" ? argv[4] : "";
         WriteKey(config, "CONFIGURATION", "Password Enable", password.empty() ? "0" : "1");
         WriteKey(config, "CONFIGURATION", "Password Value", password);
-        collector->m_strCollectDir = work + "\\collect";
-        CreateDirectoryA(collector->m_strCollectDir.c_str(), nullptr);
+        plan.m_strCollectDir = work + "\\collect";
+        plan.m_strZipPath = plan.m_strCollectDir + ".zip";
+        PlanFromConfiguration(definitions, plan);
+        PlanPackages(definitions, plan);
+        CreateDirectoryA(plan.m_strCollectDir.c_str(), nullptr);
         started = Seconds();
-        collector->GatherPackages();
-        std::string error;
-        if (stage == "pack" && !(ok = collector->CreateArchive("", collector->m_strCollectDir, error)))
-            fprintf(stderr, "%s\n", error.c_str());
+        GatherOutcome gathered = GatherPackages(plan, definitions, StageProgress());
+        if (stage == "pack") {
+            const ArchiveOutcome packed = CreateArchive(plan, std::move(gathered.gathered), definitions);
+            if (!(ok = packed.ok))
+                fprintf(stderr, "%s\n", packed.failure.c_str());
+        }
         ended = Seconds();
     } else if (stage == "archive") {
+        plan.m_strCollectDir = path;
+        plan.m_strZipPath = path + ".zip";
+        PlanFromConfiguration(definitions, plan);
         started = Seconds();
-        std::string error;
-        ok = collector->CreateArchive("", path, error);
+        const ArchiveOutcome packed = CreateArchive(plan, std::vector<GatheredItem>(), definitions);
         ended = Seconds();
-        if (!ok)
-            fprintf(stderr, "%s\n", error.c_str());
+        if (!(ok = packed.ok))
+            fprintf(stderr, "%s\n", packed.failure.c_str());
     } else if (stage == "upload" && argc >= 5) {
         WriteKey(config, "CONFIGURATION", "FTP Path", argv[4]);
-        collector->m_strZipPath = path;
-        std::string result = "Send files to FTP server.";
+        plan.m_strZipPath = path;
+        PlanFromConfiguration(definitions, plan);
+        const UploadFile file = {path, ArchiveName(plan), false};
         started = Seconds();
-        ok = collector->UploadArchive(result);
+        const UploadOutcome sent = UploadArchive(plan, file, definitions);
         ended = Seconds();
-        if (!ok)
-            fprintf(stderr, "%s", result.c_str());
+        if (!(ok = sent.ok))
+            fprintf(stderr, "%s", sent.error.c_str());
     } else if (stage == "seal" && argc >= 5) {
         SupportCertificate certificate;
         std::string error;

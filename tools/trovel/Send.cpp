@@ -1,7 +1,8 @@
 #include "Send.h"
 
 #include "Check.h"
-#include "Collector.h"
+#include "Definitions.h"
+#include "Stages.h"
 #include "FileTree.h"
 #include "Text.h"
 
@@ -71,28 +72,23 @@ SendOutcome SendArchive(const std::string& archive)
     if (!SplitArchiveName(path, machineId, stamp))
         return Outcome(2, "not the archive of a run (<name>_<stamp>.zip): " + archive);
 
-    CTrovelCollector collector(std::move(definitions));
-    collector.m_bUnattended = true;
-    collector.m_strConfigFile = config;
-    collector.m_strZipPath = FullPath(path);
-    collector.m_strMachineId = machineId;
-    collector.m_strStamp = stamp;
-    std::string result;
-    std::string target;
-    collector.Definitions().ReadProfile(config, "CONFIGURATION", "FTP Path", target);
-    if (target.empty())
-        collector.Definitions().ReadProfile(config, "CONFIGURATION", "FTP Server", target);
+    TrovelRunPlan plan;
+    plan.m_bUnattended = true;
+    plan.m_strConfigFile = config;
+    plan.m_strZipPath = FullPath(path);
+    plan.m_strMachineId = machineId;
+    plan.m_strStamp = stamp;
+    PlanFromConfiguration(definitions, plan);
     // A site that seals its archives gets them sealed when sent by hand too.
-    std::string refused;
-    if (!collector.SealArchive(refused))
-        return Outcome(1, "failed: " + refused + " (" + collector.m_strZipPath + " stays)");
-    const int sent = collector.UploadArchive(result);
-    if (!collector.m_strUploadPath.empty())
-        DeleteFileA(collector.m_strUploadPath.c_str());
-    if (sent == 0)
-        return Outcome(1, "failed: " + (collector.m_strUploadCause.empty() ? "" : collector.m_strUploadCause + "; ") +
-                              Trim(result) + " (" + collector.m_strZipPath + " stays)");
-    const std::string what = collector.m_strUploadPath.empty() ? collector.m_strZipPath
-                                                               : collector.m_strZipPath + " (sealed)";
-    return Outcome(0, "sent: " + what + " to " + Trim(target));
+    const SealOutcome sealed = SealArchive(plan, definitions);
+    if (!sealed.ok)
+        return Outcome(1, "failed: " + sealed.failure + " (" + plan.m_strZipPath + " stays)");
+    const UploadOutcome sent = UploadArchive(plan, sealed.file, definitions);
+    if (sealed.file.sealed)
+        DeleteFileA(sealed.file.path.c_str());
+    if (!sent.ok)
+        return Outcome(1, "failed: " + (sent.cause.empty() ? "" : sent.cause + "; ") + Trim(sent.error) + " (" +
+                              plan.m_strZipPath + " stays)");
+    const std::string what = sealed.file.sealed ? plan.m_strZipPath + " (sealed)" : plan.m_strZipPath;
+    return Outcome(0, "sent: " + what + " to " + Trim(plan.m_strFtpTarget));
 }

@@ -1,7 +1,7 @@
 #pragma once
 // `trovel send ARCHIVE`: sends an archive that a run left in the local directory (its
-// upload failed) to the configured FTP server, through the library's own upload code
-// (the collector's static core is linked into trovel.exe), under its own file name.
+// upload failed) to the configured FTP server, through the library's own seal and upload
+// stages (the collector's static core is linked into trovel.exe), under its own file name.
 #include <string>
 
 struct SendOutcome {

@@ -26,8 +26,8 @@ std::string Text(const char* text)
     return text != nullptr ? std::string(text) : std::string();
 }
 
-// Each run's collector is fresh (its tables are large: kept on the heap) and owns the
-// run's definitions, so that nothing of an earlier or a parallel run leaks into this one.
+// Each run's collector is fresh and owns the run's definitions, so that nothing of an
+// earlier or a parallel run leaks into this one.
 DWORD ExecuteRun(const WorkerJob& job)
 {
     auto collector = std::make_unique<CTrovelCollector>();

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Collector.h"
+#include "RunPlan.h"
 #include "Text.h"
 
 namespace {
@@ -23,9 +24,9 @@ StartFolders CollectionFolders(const std::string& localDir, const std::string& m
                                const std::string& customer, const std::string& stamp)
 {
     StartFolders folders;
-    folders.configFolder = CTrovelCollector::CollectionFolder(localDir, machineId, stamp);
+    folders.configFolder = CollectionFolder(localDir, machineId, stamp);
     folders.runFolder =
-        customer.empty() ? folders.configFolder : CTrovelCollector::CollectionFolder(localDir, customer, stamp);
+        customer.empty() ? folders.configFolder : CollectionFolder(localDir, customer, stamp);
     return folders;
 }
 

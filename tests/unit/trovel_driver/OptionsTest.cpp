@@ -45,41 +45,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ParseOptions, StoresValuesAndReplacesSubjectAndDescription)
 {
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strMachineId = "WS-0042";
-    std::string description = "see xml report.", subject = "Installation Report";
+    const TrovelRunOptions given =
+        CTrovelCollector::ParseOptions(" -p \"Aldera 800\"  -c \"ACME Print/Shop\" -r EMEA -s \"Weekly check\"");
+    TrovelRunPlan plan;
+    PlanOptions(plan, "WS-0042", given, "Installation Report", "see xml report.");
 
-    collector->ParseOptions(" -p \"Aldera 800\"  -c \"ACME Print/Shop\" -r EMEA -s \"Weekly check\"", description,
-                            subject);
-
-    EXPECT_EQ(collector->m_strMachineId, "ACME_Print_Shop");
-    EXPECT_EQ(collector->m_strProduct, "Aldera_800");
-    EXPECT_EQ(collector->m_strRegion, "EMEA");
-    EXPECT_EQ(subject, "Weekly_check");
-    EXPECT_EQ(description, "see xml report.");  // no -d: the host's text stays
+    EXPECT_EQ(plan.m_strMachineId, "ACME_Print_Shop");
+    EXPECT_EQ(plan.m_strProduct, "Aldera_800");
+    EXPECT_EQ(given.region, "EMEA");
+    EXPECT_EQ(plan.m_strSubject, "Weekly_check");
+    EXPECT_EQ(plan.m_strDescription, "see xml report.");  // no -d: the host's text stays
 }
 
 TEST(ParseOptions, EmptyValuesNeverClearWhatIsStored)
 {
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strMachineId = "WS-0042";
-    collector->m_strProduct = "Aldera 800";
-    std::string description = "host text", subject = "host subject";
+    const TrovelRunOptions given = CTrovelCollector::ParseOptions("-c 'ACME' -p \"\"");
+    TrovelRunPlan plan;
+    PlanOptions(plan, "WS-0042", given, "host subject", "host text");
 
-    collector->ParseOptions("-c 'ACME' -p \"\"", description, subject);
-
-    EXPECT_EQ(collector->m_strMachineId, "WS-0042");
-    EXPECT_EQ(collector->m_strProduct, "Aldera 800");
-    EXPECT_EQ(subject, "host subject");
+    EXPECT_EQ(plan.m_strMachineId, "WS-0042");
+    EXPECT_EQ(plan.m_strProduct, "");
+    EXPECT_EQ(plan.m_strSubject, "host subject");
 }
 
 TEST(ParseOptions, UnquotedCustomerCannotLeaveTheLocalDirectory)
 {
     // The customer names a folder that the run deletes at its end.
-    auto collector = std::make_unique<CTrovelCollector>();
-    std::string description, subject;
-    collector->ParseOptions("-c ..\\..\\Windows", description, subject);
-    EXPECT_EQ(collector->m_strMachineId, ".._.._Windows");
+    EXPECT_EQ(CTrovelCollector::ParseOptions("-c ..\\..\\Windows").customer, ".._.._Windows");
 }
 
 }  // namespace

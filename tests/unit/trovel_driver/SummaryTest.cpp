@@ -81,15 +81,17 @@ TEST(BuildSummary, ReadsPackagesAndServerFromTheConfiguration)
     WriteFileBytes(config,
                    "[CONFIGURATION]\r\nFTP Path=\r\nFTP Server=ftp.example\\reports\r\nPerform FTP=0\r\n\r\n"
                    "[SELECT PACKAGE]\r\n0)Name=Logs\r\n1)Name=Extra\\Registry\r\n3)Name=AfterAGap\r\n");
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strConfigFile = config;
-    collector->m_strZipPath = "C:\\Collect\\ACME_2024_05_14_09_31.zip";
+    CTrovelDefinitions definitions;
+    TrovelRunPlan plan;
+    plan.m_strConfigFile = config;
+    plan.m_strZipPath = "C:\\Collect\\ACME_2024_05_14_09_31.zip";
+    PlanFromConfiguration(definitions, plan);
     // An unattended run uploads whatever "Perform FTP" says; the summary tells how it went.
-    collector->m_bUploadTried = 1;
-    collector->m_bFtpOk = 0;
+    CTrovelCollector::RunResults results;
+    results.uploadTried = true;
+    results.uploadOk = false;
 
-    std::string summary;
-    collector->BuildSummary(summary);
+    const std::string summary = CTrovelCollector::BuildSummary(plan, results);
 
     EXPECT_EQ(summary, "File Collection failed!\r\n\r\nCollected Packages: Logs,Extra\\Registry.\r\n"
                        "Local Target: C:\\Collect\\ACME_2024_05_14_09_31.zip\r\n"

@@ -1,4 +1,3 @@
-#include "Collector.h"
 #include "EngineTestSupport.h"
 #include "FileTree.h"
 #include "TestSupport.h"
@@ -43,17 +42,18 @@ TEST(PrepareLocalDirectory, KeepsTheNewestArchivesOnly)
         if (c.strayKept)
             expected.insert("notes.txt");
 
-        auto collector = std::make_unique<CTrovelCollector>();
-        collector->m_strConfigFile = config;
-        collector->PrepareLocalDirectory();
-        EXPECT_EQ(collector->m_strLocalDir, local.Path() + "\\");
+        CTrovelDefinitions definitions;
+        TrovelRunPlan plan;
+        plan.m_strLocalDir = definitions.ResolveLocalDirectory(config);
+        PrepareLocalDirectory(plan);
+        EXPECT_EQ(plan.m_strLocalDir, local.Path() + "\\");
         EXPECT_EQ(ListTree(local.Path()), expected) << c.archives << " archives";
     }
 }
 
 class CreateArchiveTest : public ::testing::Test {
 protected:
-    CreateArchiveTest() : m_local("arch"), m_collector(std::make_unique<CTrovelCollector>())
+    CreateArchiveTest() : m_local("arch")
     {
         m_folder = m_local / "M1_2020_06_15_12_00";
         std::string log, binary;
@@ -65,7 +65,14 @@ protected:
         MakeFile(m_folder + "\\blob.bin", binary);
         MakeFile(m_folder + "\\M1_2020_06_15_12_00.txt", "Trovel Version 3.00.07\r\n\r\n ");
         m_config = m_local / "Current_Trovel.ini";
-        m_collector->m_strConfigFile = m_config;
+    }
+
+    // Packs `folder` as a run does with the fixture's configuration; m_packed tells how.
+    bool CreateArchive(const std::string& folder, std::string& error)
+    {
+        m_packed = PackFolder(folder, m_config);
+        error = m_packed.failure;
+        return m_packed.ok;
     }
 
     // Python's zipfile lists every entry (name, encrypted flag, deflated) and extracts the
@@ -90,7 +97,7 @@ protected:
 
     ScratchDir m_local;
     std::string m_folder, m_config;
-    std::unique_ptr<CTrovelCollector> m_collector;
+    ArchiveOutcome m_packed;
 };
 
 TEST_F(CreateArchiveTest, PasswordArchiveCarriesTheMarkerAndEncryptsEveryFile)
@@ -98,8 +105,8 @@ TEST_F(CreateArchiveTest, PasswordArchiveCarriesTheMarkerAndEncryptsEveryFile)
     WriteIni(m_config, "CONFIGURATION", "Password Enable", "1");
     WriteIni(m_config, "CONFIGURATION", "Password Value", "s3cret");
     std::string error;
-    ASSERT_TRUE(m_collector->CreateArchive("", m_folder, error)) << error;
-    EXPECT_EQ(m_collector->m_strZipPath, m_folder + ".zip");
+    ASSERT_TRUE(CreateArchive(m_folder, error)) << error;
+    EXPECT_TRUE(PathExists(m_folder + ".zip"));
     EXPECT_EQ(ReadFileBytes(m_folder + "\\ -PASSWORD=s3cret"), "");
 
     const std::string listing = ListAndExtract(m_folder + ".zip", "s3cret", m_local / "out");
@@ -123,7 +130,7 @@ TEST_F(CreateArchiveTest, NoPasswordUnlessEnabled)
     WriteIni(m_config, "CONFIGURATION", "Password Enable", "0");
     WriteIni(m_config, "CONFIGURATION", "Password Value", "s3cret");
     std::string error;
-    ASSERT_TRUE(m_collector->CreateArchive("", m_folder, error)) << error;
+    ASSERT_TRUE(CreateArchive(m_folder, error)) << error;
     EXPECT_FALSE(PathExists(m_folder + "\\ -PASSWORD=s3cret"));
 
     const std::string listing = ListAndExtract(m_folder + ".zip", "", m_local / "out");
@@ -218,8 +225,8 @@ TEST_F(CreateArchiveTest, ManyMixedEntriesMatchTheSourceEntryByEntry)
         WriteIni(m_config, "CONFIGURATION", "Password Enable", *password ? "1" : "0");
         WriteIni(m_config, "CONFIGURATION", "Password Value", password);
         std::string error;
-        ASSERT_TRUE(m_collector->CreateArchive("", m_folder, error)) << error;
-        EXPECT_EQ(m_collector->m_nMissedFiles, 0);
+        ASSERT_TRUE(CreateArchive(m_folder, error)) << error;
+        EXPECT_EQ(m_packed.missedFiles, 0);
         const std::string archive = UnixPath(m_folder + ".zip");
 
         std::string expected, out;
@@ -256,10 +263,10 @@ TEST_F(CreateArchiveTest, UnreadableFileIsLeftOutAndCounted)
                                 0, nullptr);
     ASSERT_NE(locked, INVALID_HANDLE_VALUE);
     std::string error;
-    const bool made = m_collector->CreateArchive("", m_folder, error);
+    const bool made = CreateArchive(m_folder, error);
     CloseHandle(locked);
     ASSERT_TRUE(made) << error;
-    EXPECT_EQ(m_collector->m_nMissedFiles, 1);
+    EXPECT_EQ(m_packed.missedFiles, 1);
 
     const std::string listing = ListAndExtract(m_folder + ".zip", "", m_local / "out");
     EXPECT_EQ(listing,
@@ -294,7 +301,7 @@ TEST_F(CreateArchiveTest, LargeFilesInPiecesExtractEverywhere)
             WriteIni(m_config, "CONFIGURATION", "Password Enable", *password ? "1" : "0");
             WriteIni(m_config, "CONFIGURATION", "Password Value", password);
             std::string error, out;
-            ASSERT_TRUE(m_collector->CreateArchive("", m_folder, error)) << error;
+            ASSERT_TRUE(CreateArchive(m_folder, error)) << error;
             const std::string archive = UnixPath(m_folder + ".zip"), source = UnixPath(m_folder + "\\big.log");
             const std::string into = UnixPath(m_local / "x"), pass = std::string(password);
             EXPECT_EQ(RunHost("/usr/bin/unzip -p -P '" + pass + "' '" + archive + "' big.log | cmp - '" + source + "'",
@@ -361,17 +368,17 @@ TEST(PackGathered, StraightFromTheSourcesAsFromCopies)
     const std::wstring wide = AnsiToWide(logs) + L"\\\u65E5\u672C-\U0001F600.log";
     const std::string held = logs + "\\held.log", vanishing = logs + "\\vanishing.log";
 
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strCollectDir = collect.Path();
-    collector->m_strPackageName = "Pkg";
-    collector->m_strStamp = StampAt(0);
-    collector->m_strConfigFile = scratch / "Current_Trovel.ini";
+    auto run = std::make_unique<Gathering>();
+    run->plan.m_strCollectDir = collect.Path();
+    run->gatherer.m_strPackageName = "Pkg";
+    run->plan.m_strStamp = StampAt(0);
+    const std::string config = scratch / "Current_Trovel.ini";
     const char* const entries[] = {"3,0,{SRC}\\Logs\\,app*.log", "1,1,{SRC}\\Logs\\,*.log", "0,1,{SRC}\\Logs\\,*.*",
                                    "0,0,{SRC}\\Logs\\,error.log", "0,0,{SRC}\\Logs\\,missing.txt"};
     for (const char* password : {"", "s3cret"}) {
         SCOPED_TRACE(password);
-        WriteIni(collector->m_strConfigFile, "CONFIGURATION", "Password Enable", *password ? "1" : "0");
-        WriteIni(collector->m_strConfigFile, "CONFIGURATION", "Password Value", password);
+        WriteIni(config, "CONFIGURATION", "Password Enable", *password ? "1" : "0");
+        WriteIni(config, "CONFIGURATION", "Password Value", password);
         for (const std::wstring& path : {deep + L"\\deep.log", wide}) {
             MakeDirsW(LongPath(path.substr(0, path.rfind(L'\\'))));
             HANDLE file = CreateFileW(LongPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -390,11 +397,12 @@ TEST(PackGathered, StraightFromTheSourcesAsFromCopies)
         HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(holder, INVALID_HANDLE_VALUE);
 
-        collector->m_gathered.clear();
+        run->gatherer.m_gathered.clear();
         for (const char* entry : entries)
-            collector->GatherEntry(EntryOf(ReplaceAll(entry, "{SRC}", source.Path())));
+            run->gatherer.GatherEntry(EntryOf(ReplaceAll(entry, "{SRC}", source.Path())));
+        GatherOutcome gathered = run->gatherer.TakeOutcome();
         // The copy-then-pack way: every chosen file copied where it goes, the folder packed.
-        for (const CTrovelCollector::GatheredItem& item : collector->m_gathered) {
+        for (const GatheredItem& item : gathered.gathered) {
             const std::wstring target = LongPath(AnsiToWide(copies.Path()) + L"\\" + item.entry);
             if (item.source.empty()) {
                 MakeDirsW(target);
@@ -403,16 +411,14 @@ TEST(PackGathered, StraightFromTheSourcesAsFromCopies)
             MakeDirsW(target.substr(0, target.rfind(L'\\')));
             CopyOneFileW(item.source, target);
         }
-        auto reference = std::make_unique<CTrovelCollector>();
-        reference->m_strConfigFile = collector->m_strConfigFile;
-        std::string error;
-        ASSERT_TRUE(reference->CreateArchive("", copies.Path(), error)) << error;
-        EXPECT_EQ(reference->m_nMissedFiles, 0);
+        const ArchiveOutcome reference = PackFolder(copies.Path(), config);
+        ASSERT_TRUE(reference.ok) << reference.failure;
+        EXPECT_EQ(reference.missedFiles, 0);
 
         DeleteFileA(vanishing.c_str());
         DeleteFileA("TrovelLog.txt");
-        collector->m_nMissedFiles = 0;
-        ASSERT_TRUE(collector->CreateArchive("", collect.Path(), error)) << error;
+        const ArchiveOutcome packed = PackFolder(collect.Path(), config, std::move(gathered.gathered));
+        ASSERT_TRUE(packed.ok) << packed.failure;
         CloseHandle(holder);
 
         const std::string rel = DriveRelative(logs);
@@ -423,7 +429,7 @@ TEST(PackGathered, StraightFromTheSourcesAsFromCopies)
             expected.erase(at, expected.find('\n', at) + 1 - at);
         }
         EXPECT_EQ(Entries(collect.Path() + ".zip", scratch.Path()), expected);
-        EXPECT_EQ(collector->m_nMissedFiles, 2);
+        EXPECT_EQ(packed.missedFiles, 2);
         const std::string log = ReadFileBytes("TrovelLog.txt");
         EXPECT_NE(log.find("***  Could not collect '" + held + "': in use by another program"), std::string::npos)
             << log;
@@ -469,11 +475,9 @@ TEST(CreateArchiveOnFullDisk, FailsAndLeavesNoArchive)
     MakeFile(folder + "\\Logs\\noise.bin", Bytes(1200000, false, 5));  // fits once, not twice
     ASSERT_EQ(ReadFileBytes(folder + "\\Logs\\noise.bin").size(), 1200000u);
     ScratchDir configDir("full-cfg");
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strConfigFile = configDir / "Current_Trovel.ini";
-    std::string error;
-    EXPECT_FALSE(collector->CreateArchive("", folder, error));
-    EXPECT_EQ(error, "disk full: cannot write " + folder + ".zip");
+    const ArchiveOutcome packed = PackFolder(folder, configDir / "Current_Trovel.ini");
+    EXPECT_FALSE(packed.ok);
+    EXPECT_EQ(packed.failure, "disk full: cannot write " + folder + ".zip");
     EXPECT_FALSE(PathExists(folder + ".zip"));
 }
 

@@ -1,4 +1,6 @@
-#include "Collector.h"
+#include "Definitions.h"
+#include "RunPlan.h"
+#include "Stages.h"
 #include "EngineTestSupport.h"
 #include "TestSupport.h"
 
@@ -15,7 +17,7 @@ namespace {
 
 TEST(LocalAddressList, DottedAddressesSixBlanksApart)
 {
-    const std::string list = CTrovelCollector::LocalAddressList();
+    const std::string list = LocalAddressList();
     EXPECT_TRUE(std::regex_match(list, std::regex(R"(\d+\.\d+\.\d+\.\d+(      \d+\.\d+\.\d+\.\d+)*)"))) << list;
     EXPECT_NE(list.find("127.0.0.1"), std::string::npos) << list;
 }
@@ -43,19 +45,23 @@ TEST(WriteDescription, FileIsByteExactInBothVariants)
         {"no region anywhere", 0, "", "", noRegion, "s", "", "", "Unknown", "s", ""},
     };
     for (const Case& c : cases) {
-        auto collector = std::make_unique<CTrovelCollector>();
-        collector->m_strLocalDir = local.Path() + "\\deeper\\";
-        collector->m_strMachineId = "M1";
-        collector->m_strStamp = "2020_06_15_12_00";
-        collector->m_strConfigFile = c.configFile;
-        collector->m_strProduct = c.product;
-        collector->m_strRegion = c.regionOption;
-        collector->m_bUnattended = c.unattended;
-        collector->WriteDescription(c.description, c.subject);
+        CTrovelDefinitions definitions;
+        TrovelRunPlan plan;
+        plan.m_strLocalDir = local.Path() + "\\deeper\\";
+        plan.m_strMachineId = "M1";
+        plan.m_strStamp = "2020_06_15_12_00";
+        PlanPaths(plan);
+        plan.m_strConfigFile = c.configFile;
+        plan.m_strProduct = c.product;
+        plan.m_strRegion = PlanRegion(definitions, c.configFile, c.regionOption);
+        plan.m_bUnattended = c.unattended;
+        plan.m_strSubject = c.subject;
+        plan.m_strDescription = c.description;
+        EXPECT_TRUE(WriteDescription(plan, definitions).ok) << c.what;
 
-        EXPECT_EQ(collector->m_strCollectDir, local.Path() + "\\deeper\\M1_2020_06_15_12_00");
-        EXPECT_EQ(collector->m_strZipName, "M1_2020_06_15_12_00.zip");
-        const std::string text = ReadFileBytes(collector->m_strCollectDir + "\\M1_2020_06_15_12_00.txt");
+        EXPECT_EQ(plan.m_strCollectDir, local.Path() + "\\deeper\\M1_2020_06_15_12_00");
+        EXPECT_EQ(ArchiveName(plan), "M1_2020_06_15_12_00.zip");
+        const std::string text = ReadFileBytes(plan.m_strCollectDir + "\\M1_2020_06_15_12_00.txt");
 
         std::smatch parts;
         ASSERT_TRUE(std::regex_search(text, parts,
@@ -67,7 +73,7 @@ TEST(WriteDescription, FileIsByteExactInBothVariants)
         const time_t now = time(nullptr);
         strftime(today, sizeof today, "%m/%d/%y", localtime(&now));
         EXPECT_EQ(date.substr(0, 8), today) << c.what;
-        EXPECT_EQ(addresses, CTrovelCollector::LocalAddressList()) << c.what;
+        EXPECT_EQ(addresses, LocalAddressList()) << c.what;
 
         const std::string expected = "Trovel Version 3.00.07\r\n\r\nCollection Date: " + date + "\r\nIP Address:      " +
                                      addresses + "\r\n" + c.productLine + "Computer Name:   M1\r\nRegion:          " +

@@ -1,4 +1,3 @@
-#include "Collector.h"
 #include "Definitions.h"
 #include "EngineTestSupport.h"
 #include "FileTree.h"
@@ -18,11 +17,11 @@ namespace {
 
 // The entries (UTF-8, "\\"-separated) of the files gathering chose below `under`; with
 // `folders`, the folders it chose too (with a trailing "\\").
-std::set<std::string> Chosen(const CTrovelCollector& collector, const std::string& under, bool folders = false)
+std::set<std::string> Chosen(const CTrovelGatherer& gatherer, const std::string& under, bool folders = false)
 {
     std::set<std::string> out;
     const std::wstring prefix = AnsiToWide(under);
-    for (const CTrovelCollector::GatheredItem& item : collector.m_gathered)
+    for (const GatheredItem& item : gatherer.m_gathered)
         if (item.entry.compare(0, prefix.size(), prefix) == 0 && (folders || !item.source.empty()))
             out.insert(WideToUtf8(item.entry.substr(prefix.size())));
     return out;
@@ -32,7 +31,7 @@ std::set<std::string> Chosen(const CTrovelCollector& collector, const std::strin
 // minutes after it; neighbours that a pattern must not take; two levels of subfolders.
 class GatherTest : public ::testing::Test {
 protected:
-    GatherTest() : m_source("eng-src"), m_collect("eng-out"), m_collector(std::make_unique<CTrovelCollector>())
+    GatherTest() : m_source("eng-src"), m_collect("eng-out"), m_run(std::make_unique<Gathering>())
     {
         const std::string logs = m_source / "Logs";
         for (int i = 1; i <= 9; ++i)
@@ -47,14 +46,14 @@ protected:
             MakeFile(logs + "\\sub\\app" + std::to_string(i) + ".log", "sub", -60 + i);
         MakeFile(logs + "\\sub\\deep\\app30.log", "deep", -40);
 
-        m_collector->m_strCollectDir = m_collect.Path();
-        m_collector->m_strPackageName = "Pkg";
-        m_collector->m_strStamp = StampAt(0);
+        m_run->plan.m_strCollectDir = m_collect.Path();
+        m_run->gatherer.m_strPackageName = "Pkg";
+        m_run->plan.m_strStamp = StampAt(0);
     }
     ~GatherTest() override
     {
         if (m_definitions)
-            m_collector->Definitions().m_strDefDir = m_savedDefDir;
+            m_run->definitions.m_strDefDir = m_savedDefDir;
     }
 
     // The definitions live in a scratch folder until the test ends; the returned
@@ -62,26 +61,26 @@ protected:
     std::string UseDefinitionsIn(const std::string& name)
     {
         m_definitions = std::make_unique<testing_support::ScratchDir>(name);
-        CTrovelDefinitions& defs = m_collector->Definitions();
+        CTrovelDefinitions& defs = m_run->definitions;
         m_savedDefDir = defs.m_strDefDir;
         defs.m_strDefDir = m_definitions->Path() + "\\";
-        m_collector->m_strConfigFile = *m_definitions / "Current_Trovel.ini";
-        m_collector->m_bUnattended = 0;
-        return m_collector->m_strConfigFile;
+        m_run->plan.m_strConfigFile = *m_definitions / "Current_Trovel.ini";
+        m_run->plan.m_bUnattended = 0;
+        return m_run->plan.m_strConfigFile;
     }
 
     // Files chosen for the package folder by one entry ("{SRC}" stands for the tree).
     std::set<std::string> Gather(const std::string& entry)
     {
-        m_collector->m_gathered.clear();
-        m_collector->GatherEntry(EntryOf(ReplaceAll(entry, "{SRC}", m_source.Path())));
-        return Chosen(*m_collector, "Pkg\\");
+        m_run->gatherer.m_gathered.clear();
+        m_run->gatherer.GatherEntry(EntryOf(ReplaceAll(entry, "{SRC}", m_source.Path())));
+        return Chosen(m_run->gatherer, "Pkg\\");
     }
 
     // The source gathering chose for an entry of the package folder.
     std::string SourceOf(const std::string& entry) const
     {
-        for (const CTrovelCollector::GatheredItem& item : m_collector->m_gathered)
+        for (const GatheredItem& item : m_run->gatherer.m_gathered)
             if (item.entry == AnsiToWide("Pkg\\" + entry))
                 return WideToUtf8(ShortForm(item.source));
         return "(not chosen)";
@@ -90,7 +89,7 @@ protected:
     std::string Rel(const std::string& tail) const { return DriveRelative(m_source.Path()) + "\\" + tail; }
 
     TempTree m_source, m_collect;
-    std::unique_ptr<CTrovelCollector> m_collector;
+    std::unique_ptr<Gathering> m_run;
     std::unique_ptr<testing_support::ScratchDir> m_definitions;
     std::string m_savedDefDir;
 };
@@ -148,7 +147,7 @@ TEST_F(GatherTest, SelectedPackagesAreGatheredAndLogged)
 {
     const std::string config = UseDefinitionsIn("gather-defs");
     WriteIni(config, "SELECT PACKAGE", "0)Name", "Drive Logs");
-    const std::string package = m_collector->Definitions().m_strDefDir + "Current_Package_Drive Logs.ini";
+    const std::string package = m_run->definitions.m_strDefDir + "Current_Package_Drive Logs.ini";
     const std::string temp = EnvironmentValue("TEMP");
     ASSERT_EQ(m_source.Path().substr(0, temp.size()), temp);
     const std::string sourceWithPlaceholder = "%TEMP%" + m_source.Path().substr(temp.size()) + "\\Logs\\";
@@ -174,7 +173,7 @@ TEST_F(GatherTest, SelectedPackagesAreGatheredAndLogged)
     RegCloseKey(key);
     DeleteFileA("TrovelLog.txt");
 
-    m_collector->GatherPackages();
+    m_run->GatherPackages();
     RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\TrovelEngineGather");
     // On disk, the package folder holds the registry export only; the files are chosen.
     EXPECT_EQ(ListTree(m_collect.Path()),
@@ -184,7 +183,7 @@ TEST_F(GatherTest, SelectedPackagesAreGatheredAndLogged)
                                             "Drive-Logs\\app9.log", "Drive-Logs\\error.log", "Drive-Logs\\kept.log",
                                             "Drive-Logs\\HKCU_Software_TrovelEngineGather.reg"};
     std::set<std::string> collected = ListTree(m_collect.Path());
-    for (const std::string& chosen : Chosen(*m_collector, "", true))
+    for (const std::string& chosen : Chosen(m_run->gatherer, "", true))
         collected.insert(chosen);
     EXPECT_EQ(collected, expected);
 
@@ -205,7 +204,7 @@ TEST_F(GatherTest, APackageFileThatIsNotOneIsNamedAndCounted)
 {
     const std::string config = UseDefinitionsIn("gather-notpackage");
     WriteIni(config, "SELECT PACKAGE", "0)Name", "Pkg");
-    const std::string package = m_collector->Definitions().m_strDefDir + "Current_Package_Pkg.ini";
+    const std::string package = m_run->definitions.m_strDefDir + "Current_Package_Pkg.ini";
     const std::string entry = "[FILES]\r\n0)Filenum=1\r\n0)Recursive=0\r\n0)Directory=" + m_source.Path() + "\\Logs\\\r\n";
     const struct {
         const char* what;
@@ -224,9 +223,9 @@ TEST_F(GatherTest, APackageFileThatIsNotOneIsNamedAndCounted)
         testing_support::WriteFileBytes(package, c.bytes);
         DeleteFolder(m_collect / "Pkg", false);
         DeleteFileA("TrovelLog.txt");
-        m_collector->m_nMissedFiles = 0;
-        m_collector->GatherPackages();
-        EXPECT_EQ(m_collector->m_nMissedFiles, c.missed) << c.what;
+        m_run->gatherer.m_nMissedFiles = 0;
+        m_run->GatherPackages();
+        EXPECT_EQ(m_run->gatherer.m_nMissedFiles, c.missed) << c.what;
         const std::string log = testing_support::ReadFileBytes("TrovelLog.txt");
         if (c.logged.empty())
             EXPECT_EQ(log.find("Could not collect"), std::string::npos) << c.what << "\n" << log;
@@ -254,7 +253,7 @@ TEST_F(GatherTest, HostilePackageNamesStayInsideTheCollection)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.selected);
         WriteIni(config, "SELECT PACKAGE", "0)Name", c.selected);
-        m_collector->GatherPackages();
+        m_run->GatherPackages();
         EXPECT_EQ(ListTree(m_collect.Path()), std::set<std::string>{c.folder});
         EXPECT_FALSE(FolderExists(outside));
         RemoveDirectoryA((m_collect / c.folder).c_str());  // empty: the package names no files
@@ -267,7 +266,7 @@ TEST_F(GatherTest, HostilePackageNamesStayInsideTheCollection)
 TEST(GatherManyTest, NewestFilesWinWhenMoreThanTheTableHolds)
 {
     TempTree source("eng-many"), collect("eng-many-out");
-    const int count = CTrovelCollector::kMatchCapacity + 500;
+    const int count = CTrovelGatherer::kMatchCapacity + 500;
     // Thousands of files are made on the Linux side in one go: m0000.log (oldest) up to
     // m2999.log one minute apart before the stamp, five more after it.
     const std::string script = collect / "make.py";
@@ -288,12 +287,12 @@ TEST(GatherManyTest, NewestFilesWinWhenMoreThanTheTableHolds)
               0)
         << out;
 
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strCollectDir = collect.Path();
-    collector->m_strPackageName = "Pkg";
-    collector->m_strStamp = StampAt(0);
+    auto run = std::make_unique<Gathering>();
+    run->plan.m_strCollectDir = collect.Path();
+    run->gatherer.m_strPackageName = "Pkg";
+    run->plan.m_strStamp = StampAt(0);
     MakeDirs(collect / "Pkg");
-    collector->GatherEntry(EntryOf("10,0," + source.Path() + "\\,m*.log"));
+    run->gatherer.GatherEntry(EntryOf("10,0," + source.Path() + "\\,m*.log"));
 
     std::set<std::string> expected;
     for (int i = count - 10; i < count; ++i) {
@@ -301,7 +300,7 @@ TEST(GatherManyTest, NewestFilesWinWhenMoreThanTheTableHolds)
         snprintf(name, sizeof name, "m%04d.log", i);
         expected.insert(name);
     }
-    EXPECT_EQ(Chosen(*collector, "Pkg\\"), expected);
+    EXPECT_EQ(Chosen(run->gatherer, "Pkg\\"), expected);
 }
 
 // ----- what the field throws at a gathering -----
@@ -342,7 +341,7 @@ void MakeWide(const std::wstring& path, int minutesFromBase)
 // that is a reparse point).
 class HardGatherTest : public ::testing::Test {
 protected:
-    HardGatherTest() : m_source("eng-hard"), m_collect("eng-hard-out"), m_collector(std::make_unique<CTrovelCollector>())
+    HardGatherTest() : m_source("eng-hard"), m_collect("eng-hard-out"), m_run(std::make_unique<Gathering>())
     {
         const std::wstring logs = AnsiToWide(m_source / "Logs");
         MakeWide(logs + L"\\a.log", -40);
@@ -359,9 +358,9 @@ protected:
         m_holder = CreateFileW(LongPath(logs + L"\\m-held.log").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(m_holder, INVALID_HANDLE_VALUE);
-        m_collector->m_strCollectDir = m_collect.Path();
-        m_collector->m_strPackageName = "Pkg";
-        m_collector->m_strStamp = StampAt(0);
+        m_run->plan.m_strCollectDir = m_collect.Path();
+        m_run->gatherer.m_strPackageName = "Pkg";
+        m_run->plan.m_strStamp = StampAt(0);
         DeleteFileA("TrovelLog.txt");
     }
     ~HardGatherTest() override
@@ -371,13 +370,16 @@ protected:
     }
 
     // The files packed below the package folder ("\\"-separated, UTF-8), from the archive
-    // of the collection folder as Python's zipfile reads it.
+    // of the collection folder as Python's zipfile reads it; m_missed gets the run's misses.
     std::set<std::string> Packed()
     {
         testing_support::ScratchDir scratch("eng-hard-zip");
-        m_collector->m_strConfigFile = scratch / "Current_Trovel.ini";
-        std::string error, out;
-        EXPECT_TRUE(m_collector->CreateArchive("", m_collect.Path(), error)) << error;
+        std::string out;
+        GatherOutcome gathered = m_run->gatherer.TakeOutcome();
+        const ArchiveOutcome packed =
+            PackFolder(m_collect.Path(), scratch / "Current_Trovel.ini", std::move(gathered.gathered));
+        EXPECT_TRUE(packed.ok) << packed.failure;
+        m_missed = gathered.missedFiles + packed.missedFiles;
         const std::string script = scratch / "list.py";
         testing_support::WriteFileBytes(script, "import sys,zipfile\n"
                                                 "for n in zipfile.ZipFile(sys.argv[1]).namelist():\n"
@@ -397,7 +399,8 @@ protected:
 
     static constexpr const wchar_t* kWideName = L"\u65E5\u672C-\U0001F600.log";
     TempTree m_source, m_collect;
-    std::unique_ptr<CTrovelCollector> m_collector;
+    std::unique_ptr<Gathering> m_run;
+    int m_missed = 0;
     std::wstring m_deep;
     std::string m_link;
     HANDLE m_holder = INVALID_HANDLE_VALUE;
@@ -422,12 +425,12 @@ TEST_F(HardGatherTest, AMissNeverStopsTheRestAndIsLoggedAndCounted)
         DeleteFolder(m_collect / "Pkg", false);
         MakeDirs(m_collect / "Pkg");
         DeleteFileA("TrovelLog.txt");
-        m_collector->m_nMissedFiles = 0;
-        m_collector->m_gathered.clear();
-        m_collector->GatherEntry(EntryOf(ReplaceAll(c.entry, "{SRC}", m_source.Path())));
+        m_run->gatherer.m_nMissedFiles = 0;
+        m_run->gatherer.m_gathered.clear();
+        m_run->gatherer.GatherEntry(EntryOf(ReplaceAll(c.entry, "{SRC}", m_source.Path())));
         EXPECT_EQ(Packed(), c.expected) << c.what;
         EXPECT_EQ(ListWide(AnsiToWide(m_collect / "Pkg")), std::set<std::string>{}) << c.what;
-        EXPECT_EQ(m_collector->m_nMissedFiles, 1) << c.what;
+        EXPECT_EQ(m_missed, 1) << c.what;
         const std::string log = testing_support::ReadFileBytes("TrovelLog.txt");
         EXPECT_NE(log.find("***  Could not collect '" + m_source.Path() + "\\Logs\\m-held.log': in use by another program"),
                   std::string::npos)

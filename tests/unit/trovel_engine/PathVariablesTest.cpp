@@ -1,4 +1,3 @@
-#include "Collector.h"
 #include "EngineTestSupport.h"
 #include "FileTree.h"
 #include "TestSupport.h"
@@ -18,21 +17,21 @@ const char kKestrinKey[] = "SOFTWARE\\Dastrel\\Kestrin";
 // Resolves "0,0,<directory>,probe.txt" and tells whether probe.txt was gathered.
 class PathVariablesTest : public ::testing::Test {
 protected:
-    PathVariablesTest() : m_source("eng-pv"), m_collect("eng-pv-out"), m_collector(std::make_unique<CTrovelCollector>())
+    PathVariablesTest() : m_source("eng-pv"), m_collect("eng-pv-out"), m_run(std::make_unique<Gathering>())
     {
         MakeFile(m_source / "probe.txt", "probe");
-        m_collector->m_strCollectDir = m_collect.Path();
-        m_collector->m_strPackageName = "Pkg";
-        m_collector->m_strStamp = StampAt(0);
+        m_run->plan.m_strCollectDir = m_collect.Path();
+        m_run->gatherer.m_strPackageName = "Pkg";
+        m_run->plan.m_strStamp = StampAt(0);
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKestrinKey);
     }
     ~PathVariablesTest() override { RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKestrinKey); }
 
     bool Gathers(const std::string& entry)
     {
-        m_collector->m_gathered.clear();
-        m_collector->GatherEntry(EntryOf(entry));
-        for (const CTrovelCollector::GatheredItem& item : m_collector->m_gathered)
+        m_run->gatherer.m_gathered.clear();
+        m_run->gatherer.GatherEntry(EntryOf(entry));
+        for (const GatheredItem& item : m_run->gatherer.m_gathered)
             if (item.entry == L"Pkg\\probe.txt")
                 return testing_support::ReadFileBytes(WideToUtf8(ShortForm(item.source))) == "probe";
         return false;
@@ -49,7 +48,7 @@ protected:
     }
 
     TempTree m_source, m_collect;
-    std::unique_ptr<CTrovelCollector> m_collector;
+    std::unique_ptr<Gathering> m_run;
 };
 
 TEST_F(PathVariablesTest, PlaceholdersResolveToThisWorkstation)
@@ -70,26 +69,26 @@ TEST_F(PathVariablesTest, PlaceholdersResolveToThisWorkstation)
     };
     for (const Case& c : cases)
         EXPECT_EQ(Gathers(c.entry), c.gathered) << c.entry;
-    EXPECT_EQ(m_collector->m_strTempDir, EnvironmentValue("TEMP"));
+    EXPECT_EQ(m_run->gatherer.m_strTempDir, EnvironmentValue("TEMP"));
 }
 
 TEST_F(PathVariablesTest, ServicePlatformFoldersComeFromTheRegistryOnce)
 {
     // Without the key, an entry naming the service platform is dropped.
     EXPECT_FALSE(Gathers("0,0,%SHOST%,probe.txt"));
-    EXPECT_FALSE(m_collector->LoadServicePlatformPaths());
-    EXPECT_EQ(m_collector->m_strServiceHostDir, "");
+    EXPECT_FALSE(m_run->gatherer.LoadServicePlatformPaths());
+    EXPECT_EQ(m_run->gatherer.m_strServiceHostDir, "");
 
     // With it, the value is read for the first entry that needs it and then kept.
     SetKestrinValue("ServiceHostInstallDir", m_source.Path());
     EXPECT_TRUE(Gathers("0,0,%SHOST%,probe.txt"));
     SetKestrinValue("ServiceHostInstallDir", "C:\\moved");
     EXPECT_TRUE(Gathers("0,0,%SHOST%\\,probe.txt"));
-    EXPECT_EQ(m_collector->m_strServiceHostDir, m_source.Path());
+    EXPECT_EQ(m_run->gatherer.m_strServiceHostDir, m_source.Path());
 
     // A missing value is an empty folder: the rest of the path still counts.
     EXPECT_TRUE(Gathers("0,0,%KESTRINCLIENT%%SYSTEMDRIVE%\\" + DriveRelative(m_source.Path()) + ",probe.txt"));
-    EXPECT_EQ(m_collector->m_strServiceClientDir, "");
+    EXPECT_EQ(m_run->gatherer.m_strServiceClientDir, "");
 }
 
 TEST(PathVariablesEnvironment, SystemDriveIsCutBeforeItsBackslash)
@@ -101,9 +100,9 @@ TEST(PathVariablesEnvironment, SystemDriveIsCutBeforeItsBackslash)
     } const cases[] = {{"C:", "C:"}, {"C:\\", "C:"}, {"D:\\sub\\", "D:"}, {"\\\\server", "\\\\server"}, {nullptr, ""}};
     for (const Case& c : cases) {
         SetEnvironmentVariableA("SYSTEMDRIVE", c.value);
-        auto collector = std::make_unique<CTrovelCollector>();
-        EXPECT_TRUE(collector->LoadEnvironmentPaths());
-        EXPECT_EQ(collector->m_strSystemDrive, c.drive) << (c.value ? c.value : "(unset)");
+        auto run = std::make_unique<Gathering>();
+        EXPECT_TRUE(run->gatherer.LoadEnvironmentPaths());
+        EXPECT_EQ(run->gatherer.m_strSystemDrive, c.drive) << (c.value ? c.value : "(unset)");
     }
     SetEnvironmentVariableA("SYSTEMDRIVE", saved.c_str());
 }

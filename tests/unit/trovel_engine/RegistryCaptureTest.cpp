@@ -52,7 +52,7 @@ TEST(ShortKeyName, RootIsShortenedAndTheNameCut)
     };
     for (const Case& c : cases) {
         std::string out;
-        EXPECT_EQ(CTrovelCollector::ShortKeyName(c.key, out), c.known) << c.key;
+        EXPECT_EQ(CTrovelGatherer::ShortKeyName(c.key, out), c.known) << c.key;
         EXPECT_EQ(out, c.out) << c.key;
     }
 }
@@ -82,12 +82,12 @@ TEST(ParseRegistryRoot, SplitsRootAndUpperCasesIt)
 // Real exports by the registry editor into collect\Pkg.
 class RegistryExportTest : public ::testing::Test {
 protected:
-    RegistryExportTest() : m_collect("reg-out"), m_collector(std::make_unique<CTrovelCollector>())
+    RegistryExportTest() : m_collect("reg-out"), m_run(std::make_unique<Gathering>())
     {
         DeleteFileA("TrovelLog.txt");
         RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey);
-        m_collector->m_strCollectDir = m_collect.Path();
-        m_collector->m_strPackageName = "Pkg";
+        m_run->plan.m_strCollectDir = m_collect.Path();
+        m_run->gatherer.m_strPackageName = "Pkg";
         MakeDirs(m_collect / "Pkg");
     }
     ~RegistryExportTest() override { RegDeleteTreeA(HKEY_CURRENT_USER, kTestKey); }
@@ -111,7 +111,7 @@ protected:
     }
 
     testing_support::ScratchDir m_collect;
-    std::unique_ptr<CTrovelCollector> m_collector;
+    std::unique_ptr<Gathering> m_run;
 };
 
 TEST_F(RegistryExportTest, ExportIsCompleteWhenTheEntryReturns)
@@ -119,7 +119,7 @@ TEST_F(RegistryExportTest, ExportIsCompleteWhenTheEntryReturns)
     const int count = 1500;
     MakeKey(count);
     SetPauseScale(0);  // no fixed pause may stand in for the wait
-    m_collector->CaptureRegistryEntry("HKEY_CURRENT_USER\\Software\\TrovelEngineTest\\");
+    m_run->gatherer.CaptureRegistryEntry("HKEY_CURRENT_USER\\Software\\TrovelEngineTest\\");
     SetPauseScale(1);
 
     const std::string file = m_collect / "Pkg\\HKCU_Software_TrovelEngineTest.reg";
@@ -137,8 +137,8 @@ TEST_F(RegistryExportTest, ExportIsCompleteWhenTheEntryReturns)
 TEST_F(RegistryExportTest, EditorThatDoesNotEndInTimeIsStopped)
 {
     MakeKey(1);
-    m_collector->m_nExportTimeoutMs = 1;
-    EXPECT_FALSE(m_collector->ExportRegistryKey("Pkg\\out.reg", "HKEY_CURRENT_USER\\Software\\TrovelEngineTest"));
+    m_run->gatherer.m_nExportTimeoutMs = 1;
+    EXPECT_FALSE(m_run->gatherer.ExportRegistryKey("Pkg\\out.reg", "HKEY_CURRENT_USER\\Software\\TrovelEngineTest"));
     EXPECT_NE(LogText().find("***  'regedit' did not finish within 0 seconds and was stopped."), std::string::npos)
         << LogText();
 }
@@ -158,14 +158,14 @@ TEST_F(RegistryExportTest, FileNamesFollowTheKeyAsWritten)
     for (const Case& c : cases) {
         DeleteFolder(m_collect / "Pkg", false);
         MakeDirs(m_collect / "Pkg");
-        m_collector->CaptureRegistryEntry(c.key);
+        m_run->gatherer.CaptureRegistryEntry(c.key);
         const std::set<std::string> expected = c.file.empty() ? std::set<std::string>{} : std::set<std::string>{c.file};
         EXPECT_EQ(ListTree(m_collect / "Pkg"), expected) << c.key;
         EXPECT_NE(LogText().find("Registry '" + c.key + "' added to package 'Pkg'"), std::string::npos) << c.key;
         const bool logged = LogText().find("***  Could not collect registry key '" + c.key + "'") != std::string::npos;
         EXPECT_EQ(logged, c.file.empty()) << c.key;
         missed += c.file.empty() ? 1 : 0;
-        EXPECT_EQ(m_collector->m_nMissedFiles, missed) << c.key;
+        EXPECT_EQ(m_run->gatherer.m_nMissedFiles, missed) << c.key;
     }
 }
 
@@ -181,11 +181,11 @@ TEST_F(RegistryExportTest, KeyWithSlashAndDotsStaysInThePackageFolder)
     const std::string parent = m_collect.Path().substr(0, m_collect.Path().rfind('\\'));
     DeleteFileA((parent + "\\escaped.reg").c_str());
 
-    m_collector->CaptureRegistryEntry("HKEY_CURRENT_USER\\" + sub);
+    m_run->gatherer.CaptureRegistryEntry("HKEY_CURRENT_USER\\" + sub);
     EXPECT_EQ(ListTree(m_collect.Path()),
               (std::set<std::string>{"Pkg\\", "Pkg\\HKCU_Software_TrovelEngineTest_a_.._.._.._escaped.reg"}));
     EXPECT_FALSE(testing_support::PathExists(parent + "\\escaped.reg"));
-    EXPECT_EQ(m_collector->m_nMissedFiles, 0);
+    EXPECT_EQ(m_run->gatherer.m_nMissedFiles, 0);
 }
 
 // Whatever lies in the working folder under the editor's name is not run: the system's own
@@ -195,10 +195,10 @@ TEST_F(RegistryExportTest, PlantedEditorInTheWorkingFolderIsNotRun)
     MakeKey(1);
     // Not a program at all: had it been chosen, the start would fail and nothing be exported.
     testing_support::WriteFileBytes("regedit.exe", "MZ planted");
-    m_collector->CaptureRegistryEntry("HKEY_CURRENT_USER\\Software\\TrovelEngineTest");
+    m_run->gatherer.CaptureRegistryEntry("HKEY_CURRENT_USER\\Software\\TrovelEngineTest");
     DeleteFileA("regedit.exe");
     EXPECT_EQ(ListTree(m_collect / "Pkg"), std::set<std::string>{"HKCU_Software_TrovelEngineTest.reg"});
-    EXPECT_EQ(m_collector->m_nMissedFiles, 0);
+    EXPECT_EQ(m_run->gatherer.m_nMissedFiles, 0);
 }
 
 // A double quote in a key would end the quoted argument and make the rest of the text a
@@ -208,12 +208,12 @@ TEST_F(RegistryExportTest, QuoteInKeyCannotAddArguments)
 {
     MakeKey(1);
     const std::string key = "HKEY_CURRENT_USER\\Software\\TrovelEngineTest\" \"HKEY_CURRENT_USER\\Nothing";
-    EXPECT_FALSE(m_collector->ExportRegistryKey("Pkg\\out.reg", key));
+    EXPECT_FALSE(m_run->gatherer.ExportRegistryKey("Pkg\\out.reg", key));
     EXPECT_EQ(ListTree(m_collect / "Pkg"), std::set<std::string>{});
     EXPECT_NE(LogText().find("***  Registry key '" + key + "' cannot be exported"), std::string::npos) << LogText();
 
     // The same key without the tail is exported, so the file name and place are right.
-    EXPECT_TRUE(m_collector->ExportRegistryKey("Pkg\\out.reg", "HKEY_CURRENT_USER\\Software\\TrovelEngineTest"));
+    EXPECT_TRUE(m_run->gatherer.ExportRegistryKey("Pkg\\out.reg", "HKEY_CURRENT_USER\\Software\\TrovelEngineTest"));
     EXPECT_EQ(ListTree(m_collect / "Pkg"), std::set<std::string>{"out.reg"});
 }
 

@@ -1,4 +1,6 @@
-#include "Collector.h"
+#include "Definitions.h"
+#include "RunPlan.h"
+#include "Stages.h"
 #include "EngineTestSupport.h"
 #include "Seal.h"
 #include "TestSupport.h"
@@ -185,19 +187,21 @@ TEST_F(SealKeys, SealArchiveFollowsTheConfiguration)
         if (c.certificate != nullptr)
             WriteIni(config, "CONFIGURATION", "Support Certificate",
                      *c.certificate ? Key(c.certificate) : std::string());
-        auto collector = std::make_unique<CTrovelCollector>();
-        collector->m_strConfigFile = config;
-        collector->m_strMachineId = "M1";
-        collector->m_strStamp = "2020_06_15_12_00";
-        collector->m_strZipPath = zip;
-        std::string error;
+        CTrovelDefinitions definitions;
+        TrovelRunPlan plan;
+        plan.m_strConfigFile = config;
+        plan.m_strMachineId = "M1";
+        plan.m_strStamp = "2020_06_15_12_00";
+        plan.m_strZipPath = zip;
+        PlanFromConfiguration(definitions, plan);
         const std::string what = c.certificate ? c.certificate : "no key";
-        EXPECT_EQ(collector->SealArchive(error), c.ok) << what;
-        EXPECT_EQ(error, c.error) << what;
-        EXPECT_EQ(collector->m_strUploadName, c.sealedName) << what;
+        const SealOutcome sealed = SealArchive(plan, definitions);
+        EXPECT_EQ(sealed.ok, c.ok) << what;
+        EXPECT_EQ(sealed.failure, c.error) << what;
+        EXPECT_EQ(sealed.file.sealed ? sealed.file.name : std::string(), c.sealedName) << what;
         EXPECT_EQ(PathExists(zip + ".p7m"), *c.sealedName != '\0') << what;
         if (*c.sealedName) {
-            EXPECT_EQ(collector->m_strUploadPath, zip + ".p7m");
+            EXPECT_EQ(sealed.file.path, zip + ".p7m");
             std::string out;
             ASSERT_EQ(Decrypt(zip + ".p7m", local / "opened.zip", out), 0) << out;
             EXPECT_TRUE(ReadFileBytes(local / "opened.zip") == ReadFileBytes(zip));

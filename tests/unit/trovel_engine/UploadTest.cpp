@@ -1,4 +1,3 @@
-#include "Collector.h"
 #include "Definitions.h"
 #include "EngineTestSupport.h"
 #include "FtpServer.h"
@@ -54,15 +53,10 @@ TEST_P(UploadTest, OutcomeAndText)
     int boxes = 0;
     SetQuestionHandler([&](const std::string&, UINT, int) { return ++boxes, IDOK; });
     DeleteFileA("TrovelLog.txt");
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strConfigFile = config;
-    collector->m_strMachineId = "M1";
-    collector->m_strStamp = "2020_06_15_12_00";
-    collector->m_strZipPath = zipPath;
-    collector->m_nFtpStallMs = c.stallMs;
-    std::string result = kProgressText;
     const DWORD started = GetTickCount();
-    EXPECT_EQ(collector->UploadArchive(result), c.expected) << c.what;
+    const UploadOutcome sent = UploadZip(config, zipPath, "M1", "2020_06_15_12_00", c.stallMs);
+    const std::string result = sent.ok ? kProgressText : sent.error;
+    EXPECT_EQ(sent.ok ? 1 : 0, c.expected) << c.what;
     EXPECT_LT(GetTickCount() - started, 20000u) << c.what;
     SetQuestionHandler(nullptr);
     if (c.partialRemoved) {
@@ -84,7 +78,7 @@ TEST_P(UploadTest, OutcomeAndText)
             const size_t cause = log.find("|  ***  FTP upload failed: " + c.cause + "\n");
             EXPECT_NE(cause, std::string::npos) << c.what << "\n" << log;
             EXPECT_LT(cause, log.find(logged)) << c.what << ": the cause comes first";
-            EXPECT_EQ(collector->m_strUploadCause, c.cause) << c.what;
+            EXPECT_EQ(sent.cause, c.cause) << c.what;
         }
     }
 }

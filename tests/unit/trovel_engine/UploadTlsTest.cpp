@@ -1,7 +1,6 @@
 // FTP over TLS against vsftpd with explicit TLS (AUTH TLS, PBSZ 0, PROT P): the archive
 // arrives whole over protected connections, and every way the protection can fail ends
 // the upload with its reason and without anything sent in plain text.
-#include "Collector.h"
 #include "EngineTestSupport.h"
 #include "FtpServer.h"
 #include "FtpTransport.h"
@@ -46,16 +45,10 @@ void PrintTo(const TlsCase& c, std::ostream* out)
 int Upload(const std::string& config, const std::string& zipPath, std::string& result)
 {
     SetQuestionHandler([](const std::string&, UINT, int) { return IDOK; });
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strConfigFile = config;
-    collector->m_strMachineId = "M3";
-    collector->m_strStamp = "2022_01_02_03_04";
-    collector->m_strZipPath = zipPath;
-    collector->m_nFtpStallMs = 5000;
-    result = kProgressText;
-    const int stored = collector->UploadArchive(result);
+    const UploadOutcome sent = UploadZip(config, zipPath, "M3", "2022_01_02_03_04", 5000);
+    result = sent.ok ? kProgressText : sent.error;
     SetQuestionHandler(nullptr);
-    return stored;
+    return sent.ok ? 1 : 0;
 }
 
 class UploadTlsTest : public ::testing::TestWithParam<TlsCase> {};

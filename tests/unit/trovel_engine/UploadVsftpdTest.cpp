@@ -1,6 +1,5 @@
 // The upload against vsftpd: an open anonymous upload folder and a write-only drop box, as
 // support centres set them up.
-#include "Collector.h"
 #include "Definitions.h"
 #include "EngineTestSupport.h"
 #include "FtpServer.h"
@@ -49,14 +48,9 @@ TEST_P(UploadVsftpdTest, StoredAndReported)
 
     int boxes = 0;
     SetQuestionHandler([&](const std::string&, UINT, int) { return ++boxes, IDOK; });
-    auto collector = std::make_unique<CTrovelCollector>();
-    collector->m_strConfigFile = config;
-    collector->m_strMachineId = "M2";
-    collector->m_strStamp = "2021_03_04_05_06";
-    collector->m_strZipPath = zipPath;
-    collector->m_nFtpStallMs = 5000;
-    std::string result = kProgressText;
-    EXPECT_EQ(collector->UploadArchive(result), c.expected) << c.what;
+    const UploadOutcome sent = UploadZip(config, zipPath, "M2", "2021_03_04_05_06", 5000);
+    const std::string result = sent.ok ? kProgressText : sent.error;
+    EXPECT_EQ(sent.ok ? 1 : 0, c.expected) << c.what;
     SetQuestionHandler(nullptr);
     server.Stop();
 
