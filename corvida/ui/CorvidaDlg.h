@@ -69,8 +69,8 @@ private:
     CHardwareDlg m_hardwarePage;
     CSoftwareDlg m_softwarePage;
     CPerformanceDlg m_performancePage;
-    CGenericChildDialog* m_pages[5];
-    bool m_bPageCreated[5] = {false, false, false, false, false};
+    CGenericChildDialog* m_pages[kReportPageCount];
+    bool m_bPageCreated[kReportPageCount] = {};
 
     HICON m_hIcon = nullptr;  // shared resource icon: not destroyed
     IconHandle m_smallIcon;

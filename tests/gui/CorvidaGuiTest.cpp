@@ -3,6 +3,7 @@
 #include "FtpServer.h"
 #include "GuiDriver.h"
 #include "Handles.h"
+#include "Questions.h"
 #include "TestSupport.h"
 #include "resource.h"
 
@@ -60,14 +61,12 @@ Report CompleteReport()
     set("GroupInstallation", "InstallationEnd", "2024-06-15");
     set("GroupInstallation", "InstallationDuration", "5");
     set("GroupInstallation", "InstallationTeamMember1", "Dana Frost");
-    for (int n = 1; n <= 6; ++n)
-        set("GroupGeneral", "GeneralQ" + std::to_string(n) + "YN", "1");
-    for (int n = 1; n <= 7; ++n) {
-        set("GroupHardware", "HardwareQ" + std::to_string(n) + "YN", "2");
-        set("GroupSoftware", "SoftwareQ" + std::to_string(n) + "YN", "1");
-    }
-    for (int n = 1; n <= 6; ++n)
-        set("GroupPerformance", "PerformanceQ" + std::to_string(n) + "YN", "2");
+    // Every question answered, per group in page order: General and Software Yes,
+    // Hardware and Performance No.
+    const char* const answers[kQuestionGroupCount] = {"1", "2", "1", "2"};
+    for (std::size_t g = 0; g < kQuestionGroupCount; ++g)
+        for (int n = 1; n <= kQuestionGroups[g].yesNo; ++n)
+            set(kQuestionGroups[g].group, QuestionAnswerKey(kQuestionGroups[g], n), answers[g]);
     return r;
 }
 
@@ -813,7 +812,7 @@ TEST_F(CorvidaGui, WindowButtonsAndEveryControlOfEveryPageFitAFieldLaptopAt96To1
                            WindowRect(GetDlgItem(main, IDC_CLOSE)).top};
         HWND bar = FindWindowExA(main, nullptr, "ScrollBar", nullptr);
         EXPECT_EQ(dpi == 144, bar != nullptr) << "scrolls only where the window would not fit";
-        for (int tab = 0; tab < 5; ++tab) {
+        for (int tab = 0; tab < kReportPageCount; ++tab) {
             ASSERT_TRUE(gui::SelectTab(main, tab));
             HWND page = nullptr;
             ASSERT_TRUE(gui::WaitFor([&] { return (page = VisiblePage(main)) != nullptr; }, kShort)) << "tab " << tab;
