@@ -9,6 +9,7 @@
 #include "Registry.h"
 #include "ReportPackage.h"
 #include "ReportStore.h"
+#include "SetupItems.h"
 #include "TrovelLib.h"
 #include "Shortcut.h"
 #include "StateRegistry.h"
@@ -25,7 +26,7 @@
 #include <vector>
 
 const char* const kCollectionFolder = "C:\\Velmora\\Corvida\\Collection\\";
-const char* const kReminderTaskName = "Installation Report Reminder";
+const char* const kReminderTaskName = setup_items::kTaskName;
 
 namespace {
 
@@ -357,10 +358,7 @@ int CCollector::DeleteReminderTask()
 int CCollector::RemoveShortcuts()
 {
     CShortcut shortcut;
-    shortcut.DeleteShortCut("Reminder Corvida", CSIDL_STARTUP);
-    shortcut.DeleteShortCut("Corvida", CSIDL_DESKTOP);
-    shortcut.DeleteShortCut("Corvida", CSIDL_STARTMENU);
-    shortcut.DeleteShortCut("Corvida", CSIDL_PROGRAMS);
-    shortcut.DeleteShortCut("Installation Report Reminder", CSIDL_STARTUP);
+    for (const setup_items::SetupShortcut& item : setup_items::kShortcuts)
+        shortcut.DeleteShortCut(item.name, item.shellFolder);
     return 1;
 }
