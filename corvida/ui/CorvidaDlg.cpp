@@ -7,6 +7,7 @@
 #include "PageLogic.h"
 #include "ReportStore.h"
 #include "StateRegistry.h"
+#include "SubmissionProgressDlg.h"
 #include "SubmissionWorker.h"
 #include "resource.h"
 
