@@ -10,6 +10,7 @@
 #include "ReportPackage.h"
 #include "ReportStore.h"
 #include "SetupItems.h"
+#include "ShellOpen.h"
 #include "TrovelLib.h"
 #include "Shortcut.h"
 #include "StateRegistry.h"
