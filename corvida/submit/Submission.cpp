@@ -236,7 +236,7 @@ int CCollector::SubmitReport(std::string& result, int runMode)
     std::string firstDate;
     if (!ReadStateValue("Data Submission Date", firstDate) || firstDate.empty())
         WriteStateValue("Data Submission Date", TodayDateText());
-    DeleteFolder(kCollectionFolder, true);
+    DeleteFolder(kCollectionFolder, false);
     PrepareCollectorConfiguration();
     // A run whose package leaves the report out would upload an archive without it on
     // every try: nothing is run.
@@ -327,9 +327,9 @@ bool CCollector::MarkSubmissionCompleted()
 int CCollector::RemoveInstallation()
 {
     RemoveShortcuts();
-    DeleteFolder(".\\Data", true);
+    DeleteFolder(".\\Data", false);
     DeleteReminderTask();
-    DeleteFolder(".\\Collection", true);
+    DeleteFolder(".\\Collection", false);
     DeleteFileA(".\\Directory.ini");
     DeleteFileA(".\\TrovelLog.txt");
     DeleteFileA(".\\Log Corvida.txt");
@@ -339,7 +339,7 @@ int CCollector::RemoveInstallation()
             continue;
         std::string path = std::string(kCurrentFolder) + entry.name;
         if (entry.isFolder) {
-            DeleteFolder(path, true);
+            DeleteFolder(path, false);
         } else {
             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(path.c_str());
