@@ -25,9 +25,6 @@ public:
     void SetModified(bool on) override;
     void UpdateQuestionMarker(CColorStatic& marker, bool yes, bool no) override;
 
-    bool IsModified() const { return m_bModified; }
-    int CurrentPage() const { return m_nCurrentPage; }
-
 protected:
     BOOL OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
