@@ -35,35 +35,36 @@ const ReportFieldDef kCustomerFieldDefs[] = {
 // A question's free text holds 1024 characters, as its edit box does.
 const int kQuestionTextCapacity = 1025;
 
+// Built in place once: the rows point into `keys`, which must never move.
 struct FieldTable {
-    std::deque<std::string> keys;  // the question keys the rows point to; a deque never moves them
+    FieldTable();
+    FieldTable(const FieldTable&) = delete;
+    FieldTable& operator=(const FieldTable&) = delete;
+    std::deque<std::string> keys;  // the question keys; a deque keeps its elements in place
     std::vector<ReportFieldDef> rows;
 };
 
-FieldTable BuildFieldTable()
+FieldTable::FieldTable() : rows(std::begin(kCustomerFieldDefs), std::end(kCustomerFieldDefs))
 {
-    FieldTable table;
-    table.rows.assign(std::begin(kCustomerFieldDefs), std::end(kCustomerFieldDefs));
     for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
         const QuestionGroupDef& group = kQuestionGroups[g];
         for (int n = 1; n <= group.questions; ++n) {
-            table.keys.push_back(QuestionTextKey(group, n));
-            table.rows.push_back({table.keys.back().c_str(), group.group, FieldKind::Text, kQuestionTextCapacity,
-                                  false, group.page, n, ""});
+            keys.push_back(QuestionTextKey(group, n));
+            rows.push_back({keys.back().c_str(), group.group, FieldKind::Text, kQuestionTextCapacity, false,
+                            group.page, n, ""});
         }
         for (int n = 1; n <= group.yesNo; ++n) {
-            table.keys.push_back(QuestionAnswerKey(group, n));
-            table.rows.push_back({table.keys.back().c_str(), group.group, FieldKind::YesNo, 0, true, group.page, n, ""});
+            keys.push_back(QuestionAnswerKey(group, n));
+            rows.push_back({keys.back().c_str(), group.group, FieldKind::YesNo, 0, true, group.page, n, ""});
         }
     }
-    return table;
 }
 
 }  // namespace
 
 const std::vector<ReportFieldDef>& ReportFieldDefs()
 {
-    static const FieldTable table = BuildFieldTable();
+    static const FieldTable table;
     return table.rows;
 }
 
