@@ -11,7 +11,8 @@
 #include <vector>
 
 // The Win32 side of a field: the controls that show it and the record member that holds
-// it. Joined to the portable field table (ReportFields.h) by key.
+// it. Joined to the portable field table (ReportFields.h): a customer-page field by its
+// key, a question field by its group's row in kQuestionPages and its number.
 struct FieldControls {
     int control;           // the control that shows it (edit, list, date picker,
                            // check box; for YesNo the "Yes" button)
