@@ -5,74 +5,14 @@
 #include "Text.h"
 #include "WidePath.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <vector>
-
-void PumpMessages()
-{
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd != nullptr && IsDialogMessageA(msg.hwnd, &msg))
-            continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
-void PumpMessagesThrottled()
-{
-    // 20 ms keeps painting and input smooth; the tick count is read without a system call.
-    // Per thread: each thread pumps its own queue.
-    static thread_local DWORD last = 0;
-    static thread_local bool pumped = false;
-    const DWORD now = GetTickCount();
-    if (pumped && now - last < 20)
-        return;
-    pumped = true;
-    last = now;
-    PumpMessages();
-}
-
-void AddTrailingBackslash(std::string& path)
-{
-    path = TrimRight(path);
-    if (path.empty() || path.back() != '\\')
-        path += '\\';
-}
 
 void RemoveTrailingBackslash(std::string& path)
 {
     path = TrimRight(path);
     if (!path.empty() && path.back() == '\\')
         path.pop_back();
-}
-
-time_t GetFileModTime(const std::string& path)
-{
-    struct _stat64 st;
-    if (_stat64(path.c_str(), &st) != 0 || (st.st_mode & _S_IFDIR))
-        return 0;
-    return static_cast<time_t>(st.st_mtime);
-}
-
-bool GetFileLastWriteTime(const std::string& path, SYSTEMTIME& when, bool local)
-{
-    ZeroMemory(&when, sizeof when);
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
-        return false;
-    WIN32_FIND_DATAA found;
-    if (!FindHandle(FindFirstFileA(path.c_str(), &found)))
-        return false;
-    FILETIME written = found.ftLastWriteTime;
-    if (local) {
-        FILETIME converted;
-        if (!FileTimeToLocalFileTime(&written, &converted))
-            return false;
-        written = converted;
-    }
-    return FileTimeToSystemTime(&written, &when) != FALSE;
 }
 
 static bool IsFolder(const std::string& path)
@@ -205,11 +145,6 @@ DWORD CopyOneFileW(const std::wstring& source, const std::wstring& target, const
     return error;
 }
 
-bool CopyOneFile(const std::string& source, const std::string& target)
-{
-    return CopyOneFileW(LongPath(AnsiToWide(source)), LongPath(AnsiToWide(target))) == 0;
-}
-
 bool MakeDirsW(const std::wstring& path)
 {
     std::wstring folder = path;
@@ -285,8 +220,7 @@ struct TreeCopy {
     }
 };
 
-}  // namespace
-
+// The tree copy on wide paths (long-path forms).
 bool CopyFolderW(const std::wstring& source, const std::wstring& target, bool recursive, bool pump,
                  const CopyNoteHandler& note)
 {
@@ -306,6 +240,8 @@ bool CopyFolderW(const std::wstring& source, const std::wstring& target, bool re
     return copy.ok;
 }
 
+}  // namespace
+
 bool CopyFolder(const std::string& source, const std::string& target, bool recursive, bool pump,
                 const CopyNoteHandler& note)
 {
@@ -313,7 +249,7 @@ bool CopyFolder(const std::string& source, const std::string& target, bool recur
 }
 
 // Stops at the first step that fails, as the tree deletion always has.
-static bool DeleteContentsW(const std::wstring& folder, bool recursive, bool pump)
+static bool DeleteContentsW(const std::wstring& folder, bool pump)
 {
     bool ok = true;
     FindFiles list(folder);
@@ -326,9 +262,8 @@ static bool DeleteContentsW(const std::wstring& folder, bool recursive, bool pum
         if (entry.IsFolder()) {
             if (entry.IsReparsePoint()) {
                 // Only the link goes; what it points to is not ours to empty.
-                if (recursive)
-                    ok = RemoveDirectoryW(item.c_str()) || DeleteFileW(item.c_str());
-            } else if (recursive && DeleteContentsW(item, true, pump)) {
+                ok = RemoveDirectoryW(item.c_str()) || DeleteFileW(item.c_str());
+            } else if (DeleteContentsW(item, pump)) {
                 ok = RemoveDirectoryW(item.c_str()) != FALSE;
             }
         } else {
@@ -347,19 +282,12 @@ static std::wstring LongFolder(const std::string& folder)
     return path;
 }
 
-bool DeleteFolderContents(const std::string& folder, bool recursive, bool pump)
-{
-    if (!IsFolder(folder))
-        return false;
-    return DeleteContentsW(LongFolder(folder), recursive, pump);
-}
-
 bool DeleteFolder(const std::string& folder, bool pump)
 {
     if (!IsFolder(folder))
         return true;
     const std::wstring path = LongFolder(folder);
-    if (!DeleteContentsW(path, true, pump))
+    if (!DeleteContentsW(path, pump))
         return false;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
     return RemoveDirectoryW(path.c_str()) != FALSE;

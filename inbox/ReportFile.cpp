@@ -83,16 +83,16 @@ ReportFileContent ReadReportFile(const std::string& bytes)
     }
     Profile profile = ParseProfile(bytes);
     bool anyGroup = false;
-    for (std::size_t i = 0; i < kReportFieldDefCount; ++i)
-        anyGroup = anyGroup || profile.count(AsciiLower(kReportFieldDefs[i].group)) != 0;
+    for (std::size_t i = 0; i < ReportFieldDefs().size(); ++i)
+        anyGroup = anyGroup || profile.count(AsciiLower(ReportFieldDefs()[i].group)) != 0;
     if (!anyGroup) {
         content.problem = "the report file holds none of the report's sections";
         return content;
     }
     content.readable = true;
     content.version = Lookup(profile, "Version", "INIVersion");
-    for (std::size_t i = 0; i < kReportFieldDefCount; ++i) {
-        const ReportFieldDef& def = kReportFieldDefs[i];
+    for (std::size_t i = 0; i < ReportFieldDefs().size(); ++i) {
+        const ReportFieldDef& def = ReportFieldDefs()[i];
         content.values.emplace_back(def.key, Lookup(profile, def.group, def.key));
     }
     return content;

@@ -453,8 +453,8 @@ public:
         // Every value as the report program loads it, in UTF-8.
         KeyValues decoded;
         int noAnswers = 0, missing = 0;
-        for (std::size_t i = 0; i < kReportFieldDefCount; ++i) {
-            const ReportFieldDef& def = kReportFieldDefs[i];
+        for (std::size_t i = 0; i < ReportFieldDefs().size(); ++i) {
+            const ReportFieldDef& def = ReportFieldDefs()[i];
             std::string raw = ValueOf(report.values, def.key);
             std::string value;
             bool filled;

@@ -1,8 +1,5 @@
 #include "Questions.h"
 
-#include "ReportFields.h"
-
-namespace {
 const char* const kGeneralQuestions[] = {
     "1. Did you receive an Installation Kit? (List of deliverables, account plan/workflow diagram, contract, "
     "installation service order)?",
@@ -44,16 +41,6 @@ const char* const kPerformanceQuestions[] = {
     "5. Have you encountered any problems related to plate processing?",
     "6. Have you encountered any problems related to external plate conveyor?",
 };
-}  // namespace
-
-const QuestionGroupDef kQuestionGroups[] = {
-    {"GroupGeneral", "General", PageGeneral, 7, 6, kGeneralQuestions},
-    {"GroupHardware", "Hardware", PageHardware, 7, 7, kHardwareQuestions},
-    {"GroupSoftware", "Software", PageSoftware, 7, 7, kSoftwareQuestions},
-    {"GroupPerformance", "Performance", PagePerformance, 6, 6, kPerformanceQuestions},
-};
-
-const std::size_t kQuestionGroupCount = sizeof(kQuestionGroups) / sizeof(kQuestionGroups[0]);
 
 std::string QuestionTextKey(const QuestionGroupDef& group, int number)
 {

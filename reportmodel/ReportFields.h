@@ -4,6 +4,7 @@
 // centre's inbox read the same table, so a key or a label exists once.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 enum class FieldKind {
     Text,      // free text (one line, or multi-line where the page says so)
@@ -33,9 +34,9 @@ struct ReportFieldDef {
     const char* label;  // caption beside the control (customer page), "" otherwise
 };
 
-// Every field in use, in the order in which the report file holds them.
-extern const ReportFieldDef kReportFieldDefs[];
-extern const std::size_t kReportFieldDefCount;
+// Every field in use, in the order in which the report file holds them: the customer
+// page's, then per question group (Questions.h) its texts and its answers.
+const std::vector<ReportFieldDef>& ReportFieldDefs();
 
 // The row of `key` (exact, case-sensitive), or nullptr.
 const ReportFieldDef* FindFieldDef(const std::string& key);

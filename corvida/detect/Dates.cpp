@@ -1,7 +1,5 @@
 #include "Dates.h"
 
-#include <shellapi.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -69,16 +67,4 @@ SYSTEMTIME AddDays(const SYSTEMTIME& date, int days)
     if (!FileTimeToSystemTime(&fileTime, &result))
         return date;
     return result;
-}
-
-void ShellOpen(const std::string& file, const std::string& parameters)
-{
-    SHELLEXECUTEINFOA info = {};
-    info.cbSize = sizeof(info);
-    info.fMask = SEE_MASK_FLAG_NO_UI;
-    info.lpVerb = "open";
-    info.lpFile = file.c_str();
-    info.lpParameters = parameters.c_str();
-    info.nShow = SW_HIDE;
-    ShellExecuteExA(&info);
 }

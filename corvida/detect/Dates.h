@@ -1,5 +1,5 @@
 #pragma once
-// Local calendar dates in the stored form yyyy-mm-dd, and opening things through the shell.
+// Local calendar dates in the stored form yyyy-mm-dd.
 #include <windows.h>
 
 #include <string>
@@ -17,7 +17,3 @@ bool FormatAndCheckDates(const SYSTEMTIME& start, const SYSTEMTIME& end, bool wh
 
 // Adds whole days to a calendar date (time of day kept).
 SYSTEMTIME AddDays(const SYSTEMTIME& date, int days);
-
-// Starts a program or opens a document with the "open" verb, hidden; does not wait and
-// reports nothing.
-void ShellOpen(const std::string& file, const std::string& parameters);

@@ -6,6 +6,34 @@
 #include <cstdlib>
 #include <cstring>
 
+// Every question slot of the record, Q1 to Q7, of the group named by `prefix`.
+#define QUESTION_TEXTS(prefix)                                                                          \
+    {&ReportRecord::prefix##Q1Text, &ReportRecord::prefix##Q2Text, &ReportRecord::prefix##Q3Text,        \
+     &ReportRecord::prefix##Q4Text, &ReportRecord::prefix##Q5Text, &ReportRecord::prefix##Q6Text,        \
+     &ReportRecord::prefix##Q7Text}
+#define QUESTION_ANSWERS(prefix)                                                                        \
+    {&ReportRecord::prefix##Q1YN, &ReportRecord::prefix##Q2YN, &ReportRecord::prefix##Q3YN,              \
+     &ReportRecord::prefix##Q4YN, &ReportRecord::prefix##Q5YN, &ReportRecord::prefix##Q6YN,              \
+     &ReportRecord::prefix##Q7YN}
+
+const QuestionPageInfo kQuestionPages[kQuestionGroupCount] = {
+    {&kQuestionGroups[GroupGeneralIndex], IDD_GENERAL_PAGE, 7, IDC_GENERAL_LABEL_BASE, IDC_GENERAL_TEXT_BASE,
+     IDC_GENERAL_YES_BASE, IDC_GENERAL_NO_BASE, IDC_GENERAL_MARK_BASE, true, false, QUESTION_TEXTS(General),
+     QUESTION_ANSWERS(General)},
+    {&kQuestionGroups[GroupHardwareIndex], IDD_HARDWARE_PAGE, 8, IDC_HARDWARE_LABEL_BASE, IDC_HARDWARE_TEXT_BASE,
+     IDC_HARDWARE_YES_BASE, IDC_HARDWARE_NO_BASE, IDC_HARDWARE_MARK_BASE, false, true, QUESTION_TEXTS(Hardware),
+     QUESTION_ANSWERS(Hardware)},
+    {&kQuestionGroups[GroupSoftwareIndex], IDD_SOFTWARE_PAGE, 8, IDC_SOFTWARE_LABEL_BASE, IDC_SOFTWARE_TEXT_BASE,
+     IDC_SOFTWARE_YES_BASE, IDC_SOFTWARE_NO_BASE, IDC_SOFTWARE_MARK_BASE, false, true, QUESTION_TEXTS(Software),
+     QUESTION_ANSWERS(Software)},
+    {&kQuestionGroups[GroupPerformanceIndex], IDD_PERFORMANCE_PAGE, 8, IDC_PERFORMANCE_LABEL_BASE,
+     IDC_PERFORMANCE_TEXT_BASE, IDC_PERFORMANCE_YES_BASE, IDC_PERFORMANCE_NO_BASE, IDC_PERFORMANCE_MARK_BASE, false,
+     true, QUESTION_TEXTS(Performance), QUESTION_ANSWERS(Performance)},
+};
+
+#undef QUESTION_TEXTS
+#undef QUESTION_ANSWERS
+
 namespace {
 
 struct FieldControlsRow {
@@ -13,9 +41,8 @@ struct FieldControlsRow {
     FieldControls controls;
 };
 
-// Control ids are those of the page templates: the customer page's by name; question n
-// of a question page has its text edit, "Yes" and "No" buttons at fixed offsets from the
-// page's base ids.
+// The customer page's controls, by name. The question fields' controls follow from their
+// page's row in kQuestionPages.
 const FieldControlsRow kFieldControls[] = {
     {"CustomerName", IDC_CUSTOMER_NAME, 0, IDC_CUSTOMER_NAME, nullptr, false, &ReportRecord::CustomerName, nullptr, IDC_MARK_NAME, true, true, true},
     {"CustomerID", IDC_CUSTOMER_ID, 0, IDC_CUSTOMER_ID, nullptr, false, &ReportRecord::CustomerID, nullptr, IDC_MARK_ID, true, true, false},
@@ -37,69 +64,48 @@ const FieldControlsRow kFieldControls[] = {
     {"InstallationTeamMember2DoneFlag", IDC_DONE2, 0, IDC_DONE2, nullptr, false, &ReportRecord::InstallationTeamMember2DoneFlag, nullptr, 0, false, false, false},
     {"InstallationTeamMember3DoneFlag", IDC_DONE3, 0, IDC_DONE3, nullptr, false, &ReportRecord::InstallationTeamMember3DoneFlag, nullptr, 0, false, false, false},
     {"InstallationSummary", IDC_SUMMARY, 0, IDC_SUMMARY, nullptr, false, &ReportRecord::InstallationSummary, nullptr, IDC_MARK_SUMMARY, true, false, false},
-    {"GeneralQ1Text", IDC_GENERAL_TEXT_BASE + 1, 0, IDC_GENERAL_TEXT_BASE + 1, nullptr, false, &ReportRecord::GeneralQ1Text, nullptr, 0, false, false, false},
-    {"GeneralQ2Text", IDC_GENERAL_TEXT_BASE + 2, 0, IDC_GENERAL_TEXT_BASE + 2, nullptr, false, &ReportRecord::GeneralQ2Text, nullptr, 0, false, false, false},
-    {"GeneralQ3Text", IDC_GENERAL_TEXT_BASE + 3, 0, IDC_GENERAL_TEXT_BASE + 3, nullptr, false, &ReportRecord::GeneralQ3Text, nullptr, 0, false, false, false},
-    {"GeneralQ4Text", IDC_GENERAL_TEXT_BASE + 4, 0, IDC_GENERAL_TEXT_BASE + 4, nullptr, false, &ReportRecord::GeneralQ4Text, nullptr, 0, false, false, false},
-    {"GeneralQ5Text", IDC_GENERAL_TEXT_BASE + 5, 0, IDC_GENERAL_TEXT_BASE + 5, nullptr, false, &ReportRecord::GeneralQ5Text, nullptr, 0, false, false, false},
-    {"GeneralQ6Text", IDC_GENERAL_TEXT_BASE + 6, 0, IDC_GENERAL_TEXT_BASE + 6, nullptr, false, &ReportRecord::GeneralQ6Text, nullptr, 0, false, false, false},
-    {"GeneralQ7Text", IDC_GENERAL_TEXT_BASE + 7, 0, IDC_GENERAL_TEXT_BASE + 7, nullptr, false, &ReportRecord::GeneralQ7Text, nullptr, 0, false, false, false},
-    {"GeneralQ1YN", IDC_GENERAL_YES_BASE + 1, IDC_GENERAL_NO_BASE + 1, IDC_GENERAL_TEXT_BASE + 1, nullptr, false, nullptr, &ReportRecord::GeneralQ1YN, 0, false, false, false},
-    {"GeneralQ2YN", IDC_GENERAL_YES_BASE + 2, IDC_GENERAL_NO_BASE + 2, IDC_GENERAL_TEXT_BASE + 2, nullptr, false, nullptr, &ReportRecord::GeneralQ2YN, 0, false, false, false},
-    {"GeneralQ3YN", IDC_GENERAL_YES_BASE + 3, IDC_GENERAL_NO_BASE + 3, IDC_GENERAL_TEXT_BASE + 3, nullptr, false, nullptr, &ReportRecord::GeneralQ3YN, 0, false, false, false},
-    {"GeneralQ4YN", IDC_GENERAL_YES_BASE + 4, IDC_GENERAL_NO_BASE + 4, IDC_GENERAL_TEXT_BASE + 4, nullptr, false, nullptr, &ReportRecord::GeneralQ4YN, 0, false, false, false},
-    {"GeneralQ5YN", IDC_GENERAL_YES_BASE + 5, IDC_GENERAL_NO_BASE + 5, IDC_GENERAL_TEXT_BASE + 5, nullptr, false, nullptr, &ReportRecord::GeneralQ5YN, 0, false, false, false},
-    {"GeneralQ6YN", IDC_GENERAL_YES_BASE + 6, IDC_GENERAL_NO_BASE + 6, IDC_GENERAL_TEXT_BASE + 6, nullptr, false, nullptr, &ReportRecord::GeneralQ6YN, 0, false, false, false},
-    {"HardwareQ1Text", IDC_HARDWARE_TEXT_BASE + 1, 0, IDC_HARDWARE_TEXT_BASE + 1, nullptr, false, &ReportRecord::HardwareQ1Text, nullptr, 0, false, false, false},
-    {"HardwareQ2Text", IDC_HARDWARE_TEXT_BASE + 2, 0, IDC_HARDWARE_TEXT_BASE + 2, nullptr, false, &ReportRecord::HardwareQ2Text, nullptr, 0, false, false, false},
-    {"HardwareQ3Text", IDC_HARDWARE_TEXT_BASE + 3, 0, IDC_HARDWARE_TEXT_BASE + 3, nullptr, false, &ReportRecord::HardwareQ3Text, nullptr, 0, false, false, false},
-    {"HardwareQ4Text", IDC_HARDWARE_TEXT_BASE + 4, 0, IDC_HARDWARE_TEXT_BASE + 4, nullptr, false, &ReportRecord::HardwareQ4Text, nullptr, 0, false, false, false},
-    {"HardwareQ5Text", IDC_HARDWARE_TEXT_BASE + 5, 0, IDC_HARDWARE_TEXT_BASE + 5, nullptr, false, &ReportRecord::HardwareQ5Text, nullptr, 0, false, false, false},
-    {"HardwareQ6Text", IDC_HARDWARE_TEXT_BASE + 6, 0, IDC_HARDWARE_TEXT_BASE + 6, nullptr, false, &ReportRecord::HardwareQ6Text, nullptr, 0, false, false, false},
-    {"HardwareQ7Text", IDC_HARDWARE_TEXT_BASE + 7, 0, IDC_HARDWARE_TEXT_BASE + 7, nullptr, false, &ReportRecord::HardwareQ7Text, nullptr, 0, false, false, false},
-    {"HardwareQ1YN", IDC_HARDWARE_YES_BASE + 1, IDC_HARDWARE_NO_BASE + 1, IDC_HARDWARE_TEXT_BASE + 1, nullptr, false, nullptr, &ReportRecord::HardwareQ1YN, 0, false, false, false},
-    {"HardwareQ2YN", IDC_HARDWARE_YES_BASE + 2, IDC_HARDWARE_NO_BASE + 2, IDC_HARDWARE_TEXT_BASE + 2, nullptr, false, nullptr, &ReportRecord::HardwareQ2YN, 0, false, false, false},
-    {"HardwareQ3YN", IDC_HARDWARE_YES_BASE + 3, IDC_HARDWARE_NO_BASE + 3, IDC_HARDWARE_TEXT_BASE + 3, nullptr, false, nullptr, &ReportRecord::HardwareQ3YN, 0, false, false, false},
-    {"HardwareQ4YN", IDC_HARDWARE_YES_BASE + 4, IDC_HARDWARE_NO_BASE + 4, IDC_HARDWARE_TEXT_BASE + 4, nullptr, false, nullptr, &ReportRecord::HardwareQ4YN, 0, false, false, false},
-    {"HardwareQ5YN", IDC_HARDWARE_YES_BASE + 5, IDC_HARDWARE_NO_BASE + 5, IDC_HARDWARE_TEXT_BASE + 5, nullptr, false, nullptr, &ReportRecord::HardwareQ5YN, 0, false, false, false},
-    {"HardwareQ6YN", IDC_HARDWARE_YES_BASE + 6, IDC_HARDWARE_NO_BASE + 6, IDC_HARDWARE_TEXT_BASE + 6, nullptr, false, nullptr, &ReportRecord::HardwareQ6YN, 0, false, false, false},
-    {"HardwareQ7YN", IDC_HARDWARE_YES_BASE + 7, IDC_HARDWARE_NO_BASE + 7, IDC_HARDWARE_TEXT_BASE + 7, nullptr, false, nullptr, &ReportRecord::HardwareQ7YN, 0, false, false, false},
-    {"SoftwareQ1Text", IDC_SOFTWARE_TEXT_BASE + 1, 0, IDC_SOFTWARE_TEXT_BASE + 1, nullptr, false, &ReportRecord::SoftwareQ1Text, nullptr, 0, false, false, false},
-    {"SoftwareQ2Text", IDC_SOFTWARE_TEXT_BASE + 2, 0, IDC_SOFTWARE_TEXT_BASE + 2, nullptr, false, &ReportRecord::SoftwareQ2Text, nullptr, 0, false, false, false},
-    {"SoftwareQ3Text", IDC_SOFTWARE_TEXT_BASE + 3, 0, IDC_SOFTWARE_TEXT_BASE + 3, nullptr, false, &ReportRecord::SoftwareQ3Text, nullptr, 0, false, false, false},
-    {"SoftwareQ4Text", IDC_SOFTWARE_TEXT_BASE + 4, 0, IDC_SOFTWARE_TEXT_BASE + 4, nullptr, false, &ReportRecord::SoftwareQ4Text, nullptr, 0, false, false, false},
-    {"SoftwareQ5Text", IDC_SOFTWARE_TEXT_BASE + 5, 0, IDC_SOFTWARE_TEXT_BASE + 5, nullptr, false, &ReportRecord::SoftwareQ5Text, nullptr, 0, false, false, false},
-    {"SoftwareQ6Text", IDC_SOFTWARE_TEXT_BASE + 6, 0, IDC_SOFTWARE_TEXT_BASE + 6, nullptr, false, &ReportRecord::SoftwareQ6Text, nullptr, 0, false, false, false},
-    {"SoftwareQ7Text", IDC_SOFTWARE_TEXT_BASE + 7, 0, IDC_SOFTWARE_TEXT_BASE + 7, nullptr, false, &ReportRecord::SoftwareQ7Text, nullptr, 0, false, false, false},
-    {"SoftwareQ1YN", IDC_SOFTWARE_YES_BASE + 1, IDC_SOFTWARE_NO_BASE + 1, IDC_SOFTWARE_TEXT_BASE + 1, nullptr, false, nullptr, &ReportRecord::SoftwareQ1YN, 0, false, false, false},
-    {"SoftwareQ2YN", IDC_SOFTWARE_YES_BASE + 2, IDC_SOFTWARE_NO_BASE + 2, IDC_SOFTWARE_TEXT_BASE + 2, nullptr, false, nullptr, &ReportRecord::SoftwareQ2YN, 0, false, false, false},
-    {"SoftwareQ3YN", IDC_SOFTWARE_YES_BASE + 3, IDC_SOFTWARE_NO_BASE + 3, IDC_SOFTWARE_TEXT_BASE + 3, nullptr, false, nullptr, &ReportRecord::SoftwareQ3YN, 0, false, false, false},
-    {"SoftwareQ4YN", IDC_SOFTWARE_YES_BASE + 4, IDC_SOFTWARE_NO_BASE + 4, IDC_SOFTWARE_TEXT_BASE + 4, nullptr, false, nullptr, &ReportRecord::SoftwareQ4YN, 0, false, false, false},
-    {"SoftwareQ5YN", IDC_SOFTWARE_YES_BASE + 5, IDC_SOFTWARE_NO_BASE + 5, IDC_SOFTWARE_TEXT_BASE + 5, nullptr, false, nullptr, &ReportRecord::SoftwareQ5YN, 0, false, false, false},
-    {"SoftwareQ6YN", IDC_SOFTWARE_YES_BASE + 6, IDC_SOFTWARE_NO_BASE + 6, IDC_SOFTWARE_TEXT_BASE + 6, nullptr, false, nullptr, &ReportRecord::SoftwareQ6YN, 0, false, false, false},
-    {"SoftwareQ7YN", IDC_SOFTWARE_YES_BASE + 7, IDC_SOFTWARE_NO_BASE + 7, IDC_SOFTWARE_TEXT_BASE + 7, nullptr, false, nullptr, &ReportRecord::SoftwareQ7YN, 0, false, false, false},
-    {"PerformanceQ1Text", IDC_PERFORMANCE_TEXT_BASE + 1, 0, IDC_PERFORMANCE_TEXT_BASE + 1, nullptr, false, &ReportRecord::PerformanceQ1Text, nullptr, 0, false, false, false},
-    {"PerformanceQ2Text", IDC_PERFORMANCE_TEXT_BASE + 2, 0, IDC_PERFORMANCE_TEXT_BASE + 2, nullptr, false, &ReportRecord::PerformanceQ2Text, nullptr, 0, false, false, false},
-    {"PerformanceQ3Text", IDC_PERFORMANCE_TEXT_BASE + 3, 0, IDC_PERFORMANCE_TEXT_BASE + 3, nullptr, false, &ReportRecord::PerformanceQ3Text, nullptr, 0, false, false, false},
-    {"PerformanceQ4Text", IDC_PERFORMANCE_TEXT_BASE + 4, 0, IDC_PERFORMANCE_TEXT_BASE + 4, nullptr, false, &ReportRecord::PerformanceQ4Text, nullptr, 0, false, false, false},
-    {"PerformanceQ5Text", IDC_PERFORMANCE_TEXT_BASE + 5, 0, IDC_PERFORMANCE_TEXT_BASE + 5, nullptr, false, &ReportRecord::PerformanceQ5Text, nullptr, 0, false, false, false},
-    {"PerformanceQ6Text", IDC_PERFORMANCE_TEXT_BASE + 6, 0, IDC_PERFORMANCE_TEXT_BASE + 6, nullptr, false, &ReportRecord::PerformanceQ6Text, nullptr, 0, false, false, false},
-    {"PerformanceQ1YN", IDC_PERFORMANCE_YES_BASE + 1, IDC_PERFORMANCE_NO_BASE + 1, IDC_PERFORMANCE_TEXT_BASE + 1, nullptr, false, nullptr, &ReportRecord::PerformanceQ1YN, 0, false, false, false},
-    {"PerformanceQ2YN", IDC_PERFORMANCE_YES_BASE + 2, IDC_PERFORMANCE_NO_BASE + 2, IDC_PERFORMANCE_TEXT_BASE + 2, nullptr, false, nullptr, &ReportRecord::PerformanceQ2YN, 0, false, false, false},
-    {"PerformanceQ3YN", IDC_PERFORMANCE_YES_BASE + 3, IDC_PERFORMANCE_NO_BASE + 3, IDC_PERFORMANCE_TEXT_BASE + 3, nullptr, false, nullptr, &ReportRecord::PerformanceQ3YN, 0, false, false, false},
-    {"PerformanceQ4YN", IDC_PERFORMANCE_YES_BASE + 4, IDC_PERFORMANCE_NO_BASE + 4, IDC_PERFORMANCE_TEXT_BASE + 4, nullptr, false, nullptr, &ReportRecord::PerformanceQ4YN, 0, false, false, false},
-    {"PerformanceQ5YN", IDC_PERFORMANCE_YES_BASE + 5, IDC_PERFORMANCE_NO_BASE + 5, IDC_PERFORMANCE_TEXT_BASE + 5, nullptr, false, nullptr, &ReportRecord::PerformanceQ5YN, 0, false, false, false},
-    {"PerformanceQ6YN", IDC_PERFORMANCE_YES_BASE + 6, IDC_PERFORMANCE_NO_BASE + 6, IDC_PERFORMANCE_TEXT_BASE + 6, nullptr, false, nullptr, &ReportRecord::PerformanceQ6YN, 0, false, false, false},
 };
+
+// Question n of a page: its text edit, "Yes" and "No" buttons are the page's base ids + n;
+// a missing answer puts the focus into the text edit.
+FieldControls QuestionControls(const QuestionPageInfo& page, const ReportFieldDef& def)
+{
+    const int n = def.question;
+    FieldControls controls{};
+    controls.focusControl = page.editBase + n;
+    if (def.kind == FieldKind::YesNo) {
+        controls.control = page.yesBase + n;
+        controls.secondControl = page.noBase + n;
+        controls.answer = page.answers[n - 1];
+    } else {
+        controls.control = page.editBase + n;
+        controls.text = page.texts[n - 1];
+    }
+    return controls;
+}
+
+const QuestionPageInfo* PageOfGroup(const char* group)
+{
+    for (const QuestionPageInfo& page : kQuestionPages)
+        if (std::strcmp(page.group->group, group) == 0)
+            return &page;
+    return nullptr;
+}
 
 // The portable rows, each joined with its controls. A field without controls is a
 // programming error that every start would meet at once.
 std::vector<FieldInfo> JoinFields()
 {
     std::vector<FieldInfo> fields;
-    fields.reserve(kReportFieldDefCount);
-    for (std::size_t i = 0; i < kReportFieldDefCount; ++i) {
-        const ReportFieldDef& def = kReportFieldDefs[i];
+    fields.reserve(ReportFieldDefs().size());
+    for (const ReportFieldDef& def : ReportFieldDefs()) {
+        if (def.question != 0) {
+            const QuestionPageInfo* page = PageOfGroup(def.group);
+            if (page == nullptr || def.question > page->rows || def.question > kQuestionSlots)
+                std::abort();
+            fields.push_back(FieldInfo{def, QuestionControls(*page, def)});
+            continue;
+        }
         const FieldControlsRow* row = nullptr;
         for (const FieldControlsRow& candidate : kFieldControls)
             if (std::strcmp(candidate.key, def.key) == 0)

@@ -1,6 +1,8 @@
 #pragma once
 // The one table of the report's fields. The store, the mandatory-field search and the
-// pages all walk it; nothing else lists the keys.
+// pages all walk it; nothing else lists the keys. Its question fields come from the
+// question table (Questions.h) joined with the question pages' controls below.
+#include "Questions.h"
 #include "ReportFields.h"
 #include "ReportRecord.h"
 
@@ -9,7 +11,8 @@
 #include <vector>
 
 // The Win32 side of a field: the controls that show it and the record member that holds
-// it. Joined to the portable field table (ReportFields.h) by key.
+// it. Joined to the portable field table (ReportFields.h): a customer-page field by its
+// key, a question field by its group's row in kQuestionPages and its number.
 struct FieldControls {
     int control;           // the control that shows it (edit, list, date picker,
                            // check box; for YesNo the "Yes" button)
@@ -29,6 +32,26 @@ struct FieldControls {
 };
 
 struct FieldInfo : ReportFieldDef, FieldControls {};
+
+// Question slots of each group in the record (Q1 to Q7).
+constexpr int kQuestionSlots = 7;
+
+// The Win32 side of a question group: its page's template and control ids, and the
+// record's slots of its questions.
+struct QuestionPageInfo {
+    const QuestionGroupDef* group;
+    int templateId;
+    int rows;                    // rows in the template; rows beyond the group's questions
+                                 // are hidden and inert
+    int labelBase, editBase, yesBase, noBase, markerBase;  // control id of row n = base + n
+    bool clearsOtherButton;      // Yes/No are separate groups: the page clears the other one
+    bool endsInitialisation;     // first load clears "modified" and "pages initialising"
+    std::string ReportRecord::*texts[kQuestionSlots];  // question n's text: texts[n - 1]
+    int ReportRecord::*answers[kQuestionSlots];        // question n's answer: answers[n - 1]
+};
+
+// One per question group, in the order of kQuestionGroups.
+extern const QuestionPageInfo kQuestionPages[kQuestionGroupCount];
 
 // Every field in use, in the order in which the report file holds them.
 const std::vector<FieldInfo>& ReportFields();

@@ -9,6 +9,8 @@
 #include "Registry.h"
 #include "ReportPackage.h"
 #include "ReportStore.h"
+#include "SetupItems.h"
+#include "ShellOpen.h"
 #include "TrovelLib.h"
 #include "Shortcut.h"
 #include "StateRegistry.h"
@@ -25,7 +27,7 @@
 #include <vector>
 
 const char* const kCollectionFolder = "C:\\Velmora\\Corvida\\Collection\\";
-const char* const kReminderTaskName = "Installation Report Reminder";
+const char* const kReminderTaskName = setup_items::kTaskName;
 
 namespace {
 
@@ -234,7 +236,7 @@ int CCollector::SubmitReport(std::string& result, int runMode)
     std::string firstDate;
     if (!ReadStateValue("Data Submission Date", firstDate) || firstDate.empty())
         WriteStateValue("Data Submission Date", TodayDateText());
-    DeleteFolder(kCollectionFolder, true);
+    DeleteFolder(kCollectionFolder, false);
     PrepareCollectorConfiguration();
     // A run whose package leaves the report out would upload an archive without it on
     // every try: nothing is run.
@@ -325,9 +327,9 @@ bool CCollector::MarkSubmissionCompleted()
 int CCollector::RemoveInstallation()
 {
     RemoveShortcuts();
-    DeleteFolder(".\\Data", true);
+    DeleteFolder(".\\Data", false);
     DeleteReminderTask();
-    DeleteFolder(".\\Collection", true);
+    DeleteFolder(".\\Collection", false);
     DeleteFileA(".\\Directory.ini");
     DeleteFileA(".\\TrovelLog.txt");
     DeleteFileA(".\\Log Corvida.txt");
@@ -337,7 +339,7 @@ int CCollector::RemoveInstallation()
             continue;
         std::string path = std::string(kCurrentFolder) + entry.name;
         if (entry.isFolder) {
-            DeleteFolder(path, true);
+            DeleteFolder(path, false);
         } else {
             SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             DeleteFileA(path.c_str());
@@ -357,10 +359,7 @@ int CCollector::DeleteReminderTask()
 int CCollector::RemoveShortcuts()
 {
     CShortcut shortcut;
-    shortcut.DeleteShortCut("Reminder Corvida", CSIDL_STARTUP);
-    shortcut.DeleteShortCut("Corvida", CSIDL_DESKTOP);
-    shortcut.DeleteShortCut("Corvida", CSIDL_STARTMENU);
-    shortcut.DeleteShortCut("Corvida", CSIDL_PROGRAMS);
-    shortcut.DeleteShortCut("Installation Report Reminder", CSIDL_STARTUP);
+    for (const setup_items::SetupShortcut& item : setup_items::kShortcuts)
+        shortcut.DeleteShortCut(item.name, item.shellFolder);
     return 1;
 }

@@ -7,14 +7,15 @@
 #include "PageLogic.h"
 #include "ReportStore.h"
 #include "StateRegistry.h"
+#include "SubmissionProgressDlg.h"
 #include "SubmissionWorker.h"
 #include "resource.h"
 
 #include <commctrl.h>
 
 namespace {
-const int kPlaceHolders[5] = {IDC_PLACE_CUSTOMER, IDC_PLACE_GENERAL, IDC_PLACE_HARDWARE, IDC_PLACE_SOFTWARE,
-                              IDC_PLACE_PERFORMANCE};
+const int kPlaceHolders[kReportPageCount] = {IDC_PLACE_CUSTOMER, IDC_PLACE_GENERAL, IDC_PLACE_HARDWARE,
+                                             IDC_PLACE_SOFTWARE, IDC_PLACE_PERFORMANCE};
 const int kCommandButtons[4] = {IDC_SUBMIT, IDC_SAVE, IDC_CLOSE, IDC_HELPBUTTON};
 // The savepoint is written this long after the last change: typing goes on undisturbed,
 // and a crash loses at most the last moments.
@@ -63,7 +64,7 @@ BOOL CCorvidaDlg::OnInitDialog()
         m_bModified = true;
 
     HWND tab = Item(IDC_TAB);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < kReportPageCount; ++i) {
         TCITEMA item = {};
         item.mask = TCIF_TEXT;
         item.pszText = const_cast<char*>(kTabTexts[i]);
@@ -93,11 +94,11 @@ BOOL CCorvidaDlg::OnInitDialog()
 void CCorvidaDlg::ShowPage(int index, int control, bool focus)
 {
     if (m_nCurrentPage != -1) {
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < kReportPageCount; ++i)
             if (m_bPageCreated[i])
                 ShowWindow(m_pages[i]->GetSafeHwnd(), SW_HIDE);
     }
-    if (index >= 0 && index < 5) {
+    if (index >= 0 && index < kReportPageCount) {
         CGenericChildDialog* page = m_pages[index];
         if (!m_bPageCreated[index]) {
             // Filling a page's controls the first time is no edit: it neither marks the

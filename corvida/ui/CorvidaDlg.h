@@ -25,9 +25,6 @@ public:
     void SetModified(bool on) override;
     void UpdateQuestionMarker(CColorStatic& marker, bool yes, bool no) override;
 
-    bool IsModified() const { return m_bModified; }
-    int CurrentPage() const { return m_nCurrentPage; }
-
 protected:
     BOOL OnInitDialog() override;
     bool OnCommand(int id, int code, HWND control) override;
@@ -69,8 +66,8 @@ private:
     CHardwareDlg m_hardwarePage;
     CSoftwareDlg m_softwarePage;
     CPerformanceDlg m_performancePage;
-    CGenericChildDialog* m_pages[5];
-    bool m_bPageCreated[5] = {false, false, false, false, false};
+    CGenericChildDialog* m_pages[kReportPageCount];
+    bool m_bPageCreated[kReportPageCount] = {};
 
     HICON m_hIcon = nullptr;  // shared resource icon: not destroyed
     IconHandle m_smallIcon;

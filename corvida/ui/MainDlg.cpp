@@ -5,7 +5,6 @@
 #include "FileTree.h"
 #include "Identification.h"
 #include "PageLogic.h"
-#include "Questions.h"
 #include "ReportStore.h"
 #include "Text.h"
 #include "ToolConfig.h"
@@ -14,6 +13,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 // The rows of the field table that this page shows, in table order.
@@ -60,6 +60,21 @@ void SetFieldText(ReportRecord& record, const FieldInfo& field, const std::strin
 {
     record.*(field.text) = FitToCapacity(field, value);
 }
+
+// The test fill's values that differ from the rule of their kind (TestFillValue).
+const struct {
+    const char* key;
+    const char* value;
+} kTestFillValues[] = {
+    {"CustomerName", "Aldera 800"},
+    {"CustomerID", "90521"},
+    {"ProductType", "Aldera 800"},
+    {"InstallationDuration", "34"},
+};
+
+// The test fill's answer per question group, in page order: General and Software Yes,
+// Hardware and Performance 0 (shown as No).
+const char* const kTestFillAnswers[kQuestionGroupCount] = {"1", "0", "1", "0"};
 
 void SetFieldText(ReportRecord& record, const char* key, const std::string& value)
 {
@@ -378,6 +393,33 @@ void CMainDlg::FindFirstMissingField()
     });
 }
 
+bool CMainDlg::TestFillValue(const FieldInfo& field, std::string& value) const
+{
+    for (const auto& fixed : kTestFillValues) {
+        if (std::strcmp(fixed.key, field.key) == 0) {
+            value = fixed.value;
+            return true;
+        }
+    }
+    switch (field.kind) {
+    case FieldKind::Date:
+        return false;  // the reload gives both pickers the current date
+    case FieldKind::Choice:
+        value = ListShownText(field.control);
+        return true;
+    case FieldKind::DoneFlag:
+        value = "true";
+        return true;
+    case FieldKind::YesNo:
+        value = kTestFillAnswers[field.page - PageGeneral];
+        return true;
+    case FieldKind::Text:
+        value = field.page == PageCustomer ? "90521-test" : "";
+        return true;
+    }
+    return false;
+}
+
 void CMainDlg::TestFill()
 {
     ForEachPageField([this](const FieldInfo& field) {
@@ -396,35 +438,11 @@ void CMainDlg::TestFill()
         std::fclose(file);
 
     const std::string file = kReportFile;
-    const std::string test = "90521-test";
     WriteReportValue("Version", "INIVersion", GetToolConfigVersion(), file);
-    WriteReportValue("GroupCustomer", "CustomerName", "Aldera 800", file);
-    WriteReportValue("GroupCustomer", "CustomerID", "90521", file);
-    WriteReportValue("GroupCustomer", "CustomerSONumber", test, file);
-    WriteReportValue("GroupCustomer", "CustomerRegion", ListShownText(IDC_REGION), file);
-    WriteReportValue("GroupProduct", "ProductType", "Aldera 800", file);
-    WriteReportValue("GroupProduct", "ProductSerialNumber", test, file);
-    WriteReportValue("GroupProduct", "ProductExposureHeadType", ListShownText(IDC_EXPOSURE_HEAD), file);
-    WriteReportValue("GroupProduct", "ProductAutomationType", ListShownText(IDC_AUTOMATION_TYPE), file);
-    WriteReportValue("GroupProduct", "ProductWorkflowType", ListShownText(IDC_WORKFLOW_TYPE), file);
-    WriteReportValue("GroupProduct", "ProductWorkflowSoftwareVersion", test, file);
-    WriteReportValue("GroupInstallation", "InstallationDuration", "34", file);
-    for (int n = 1; n <= 3; ++n)
-        WriteReportValue("GroupInstallation", "InstallationTeamMember" + std::to_string(n), test, file);
-    for (int n = 1; n <= 3; ++n)
-        WriteReportValue("GroupInstallation", "InstallationTeamMember" + std::to_string(n) + "DoneFlag", "true",
-                         file);
-    WriteReportValue("GroupInstallation", "InstallationSummary", test, file);
-    // The test fill's answer per question group, in page order: General and Software Yes,
-    // Hardware and Performance 0 (shown as No).
-    const char* const fillAnswers[] = {"1", "0", "1", "0"};
-    for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
-        const QuestionGroupDef& group = kQuestionGroups[g];
-        for (int n = 1; n <= group.questions; ++n)
-            WriteReportValue(group.group, QuestionTextKey(group, n), "", file);
-        for (int n = 1; n <= group.yesNo; ++n)
-            WriteReportValue(group.group, QuestionAnswerKey(group, n), fillAnswers[g], file);
-    }
+    std::string value;
+    for (const FieldInfo& field : ReportFields())
+        if (TestFillValue(field, value))
+            WriteReportValue(field.group, field.key, value, file);
     // The record is replaced by the file; the reload shows it (without running the fill
     // again: the page's own writes are not edits).
     LoadReport(m_host.Record());

@@ -1,5 +1,6 @@
 #pragma once
 // The customer, product and installation page.
+#include "FieldCatalogue.h"
 #include "GenericChildDialog.h"
 #include "Widgets.h"
 
@@ -29,6 +30,8 @@ private:
     void UpdateFieldMarker(const std::string& value, int marker);
     void UpdateNameMarker();
     void TestFill();
+    // The test fill's value of `field`; false for a field the fill does not write.
+    bool TestFillValue(const FieldInfo& field, std::string& value) const;
 
     void OnCustomerNameChanged();
     void OnTypedSerialChanged();

@@ -28,7 +28,6 @@ public:
     void Attach(HWND page);
     // WM_VSCROLL and WM_MOUSEWHEEL of the window; true when handled.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    bool Scrolling() const { return m_bar != nullptr; }
 
 private:
     void ScrollTo(int offset);

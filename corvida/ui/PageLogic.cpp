@@ -34,7 +34,7 @@ std::string DamagedSavepointMessage(const std::string& aside)
     return text + "\nThe installation report opens as it was last saved.";
 }
 
-const char* const kTabTexts[5] = {"Customer", "General", "Hardware", "Software", "Performance"};
+const char* const kTabTexts[kReportPageCount] = {"Customer", "General", "Hardware", "Software", "Performance"};
 
 namespace {
 std::string Lower(const std::string& text)
@@ -92,10 +92,10 @@ int FindChoiceEntry(const std::vector<std::string>& entries, const std::string& 
 
 std::string WindowTitleForPage(int page)
 {
-    static const char* const kTitleParts[5] = {"Customer information", "General information",
+    static const char* const kTitleParts[kReportPageCount] = {"Customer information", "General information",
                                                "Hardware information", "Software information",
                                                "Performance information"};
-    const char* part = (page >= 0 && page < 5) ? kTitleParts[page] : "Empty";
+    const char* part = (page >= 0 && page < kReportPageCount) ? kTitleParts[page] : "Empty";
     char text[128];
     std::snprintf(text, sizeof(text), "%s - %s", "Corvida", part);
     return text;

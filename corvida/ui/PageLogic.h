@@ -1,6 +1,6 @@
 #pragma once
 // Decisions of the report window and its pages, kept free of window calls.
-#include "FieldCatalogue.h"  // IsMakerName
+#include "FieldCatalogue.h"  // IsMakerName, kReportPageCount
 
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@ int FindChoiceEntry(const std::vector<std::string>& entries, const std::string& 
 
 // Title of the main window for a tab index (-1: no page).
 std::string WindowTitleForPage(int page);
-extern const char* const kTabTexts[5];
+extern const char* const kTabTexts[kReportPageCount];
 
 // The help window's text: seven paragraphs, each but the last followed by " \n\n".
 std::string BuildHelpText();

@@ -1,14 +1,8 @@
 #include "QuestionPages.h"
 
-#include "FieldCatalogue.h"
 #include "PageLogic.h"
 #include "ReportStore.h"
 #include "resource.h"
-
-const QuestionPageInfo kGeneralPage = {IDD_GENERAL_PAGE, &kQuestionGroups[GroupGeneralIndex], 7, IDC_GENERAL_LABEL_BASE, IDC_GENERAL_TEXT_BASE, IDC_GENERAL_YES_BASE, IDC_GENERAL_NO_BASE, IDC_GENERAL_MARK_BASE, true, false};
-const QuestionPageInfo kHardwarePage = {IDD_HARDWARE_PAGE, &kQuestionGroups[GroupHardwareIndex], 8, IDC_HARDWARE_LABEL_BASE, IDC_HARDWARE_TEXT_BASE, IDC_HARDWARE_YES_BASE, IDC_HARDWARE_NO_BASE, IDC_HARDWARE_MARK_BASE, false, true};
-const QuestionPageInfo kSoftwarePage = {IDD_SOFTWARE_PAGE, &kQuestionGroups[GroupSoftwareIndex], 8, IDC_SOFTWARE_LABEL_BASE, IDC_SOFTWARE_TEXT_BASE, IDC_SOFTWARE_YES_BASE, IDC_SOFTWARE_NO_BASE, IDC_SOFTWARE_MARK_BASE, false, true};
-const QuestionPageInfo kPerformancePage = {IDD_PERFORMANCE_PAGE, &kQuestionGroups[GroupPerformanceIndex], 8, IDC_PERFORMANCE_LABEL_BASE, IDC_PERFORMANCE_TEXT_BASE, IDC_PERFORMANCE_YES_BASE, IDC_PERFORMANCE_NO_BASE, IDC_PERFORMANCE_MARK_BASE, false, true};
 
 struct CQuestionPage::Row {
     int number = 0;

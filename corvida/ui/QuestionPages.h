@@ -1,35 +1,18 @@
 #pragma once
-// The four question pages: one implementation, driven by one table per page.
+// The four question pages: one implementation, driven by the question pages' table
+// (kQuestionPages, FieldCatalogue.h).
+#include "FieldCatalogue.h"
 #include "GenericChildDialog.h"
-#include "Questions.h"
 #include "Widgets.h"
 
 #include <memory>
 #include <vector>
-
-// A page's template and controls, joined to its portable question group (Questions.h),
-// which gives the record keys, the questions in use and their texts.
-struct QuestionPageInfo {
-    int templateId;
-    const QuestionGroupDef* group;
-    int rows;                    // rows in the template; rows beyond the group's questions
-                                 // are hidden and inert
-    int labelBase, editBase, yesBase, noBase, markerBase;  // control id of row n = base + n
-    bool clearsOtherButton;      // Yes/No are separate groups: the page clears the other one
-    bool endsInitialisation;     // first load clears "modified" and "pages initialising"
-};
-
-extern const QuestionPageInfo kGeneralPage;
-extern const QuestionPageInfo kHardwarePage;
-extern const QuestionPageInfo kSoftwarePage;
-extern const QuestionPageInfo kPerformancePage;
 
 class CQuestionPage : public CGenericChildDialog {
 public:
     CQuestionPage(const QuestionPageInfo& info, CReportHost& host);
     ~CQuestionPage() override;
 
-    const QuestionPageInfo& Info() const { return m_info; }
     void FindFirstMissingField() override;
 
 protected:
@@ -47,17 +30,17 @@ private:
 
 class CGeneralDlg : public CQuestionPage {
 public:
-    explicit CGeneralDlg(CReportHost& host) : CQuestionPage(kGeneralPage, host) {}
+    explicit CGeneralDlg(CReportHost& host) : CQuestionPage(kQuestionPages[GroupGeneralIndex], host) {}
 };
 class CHardwareDlg : public CQuestionPage {
 public:
-    explicit CHardwareDlg(CReportHost& host) : CQuestionPage(kHardwarePage, host) {}
+    explicit CHardwareDlg(CReportHost& host) : CQuestionPage(kQuestionPages[GroupHardwareIndex], host) {}
 };
 class CSoftwareDlg : public CQuestionPage {
 public:
-    explicit CSoftwareDlg(CReportHost& host) : CQuestionPage(kSoftwarePage, host) {}
+    explicit CSoftwareDlg(CReportHost& host) : CQuestionPage(kQuestionPages[GroupSoftwareIndex], host) {}
 };
 class CPerformanceDlg : public CQuestionPage {
 public:
-    explicit CPerformanceDlg(CReportHost& host) : CQuestionPage(kPerformancePage, host) {}
+    explicit CPerformanceDlg(CReportHost& host) : CQuestionPage(kQuestionPages[GroupPerformanceIndex], host) {}
 };

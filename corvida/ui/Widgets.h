@@ -19,7 +19,6 @@ public:
 
     void SetLabelTextColor(COLORREF color);
     void SetLabelBackColor(COLORREF color);
-    COLORREF TextColor() const { return m_textColor; }
 
     // Answer to the parent's colour question before painting: colours set on `dc`, the brush.
     HBRUSH PrepareColors(HDC dc);
@@ -90,9 +89,6 @@ public:
     HWND GetSafeHwnd() const { return m_hWnd; }
     // Switches the button to owner drawing, keeping whether it is the default button.
     void SetButtonStyle();
-
-    bool IsDefault() const { return m_bDefault; }
-    bool IsHot() const { return m_bHot; }
 
     // Called by the dialog layer for the parent's owner-draw message.
     void DrawItem(const DRAWITEMSTRUCT& item);

@@ -11,16 +11,16 @@
 
 TEST(ReportModel, EveryKeyOnceInFileOrderWithItsGroup)
 {
-    ASSERT_EQ(kReportFieldDefCount, 73u);
+    ASSERT_EQ(ReportFieldDefs().size(), 73u);
     std::set<std::string> keys;
-    for (std::size_t i = 0; i < kReportFieldDefCount; ++i)
-        EXPECT_TRUE(keys.insert(kReportFieldDefs[i].key).second) << kReportFieldDefs[i].key;
-    EXPECT_STREQ(kReportFieldDefs[0].key, "CustomerName");
-    EXPECT_STREQ(kReportFieldDefs[3].key, "CustomerRegion");
-    EXPECT_STREQ(kReportFieldDefs[19].key, "InstallationSummary");
-    EXPECT_STREQ(kReportFieldDefs[20].key, "GeneralQ1Text");
-    EXPECT_STREQ(kReportFieldDefs[27].key, "GeneralQ1YN");
-    EXPECT_STREQ(kReportFieldDefs[72].key, "PerformanceQ6YN");
+    for (std::size_t i = 0; i < ReportFieldDefs().size(); ++i)
+        EXPECT_TRUE(keys.insert(ReportFieldDefs()[i].key).second) << ReportFieldDefs()[i].key;
+    EXPECT_STREQ(ReportFieldDefs()[0].key, "CustomerName");
+    EXPECT_STREQ(ReportFieldDefs()[3].key, "CustomerRegion");
+    EXPECT_STREQ(ReportFieldDefs()[19].key, "InstallationSummary");
+    EXPECT_STREQ(ReportFieldDefs()[20].key, "GeneralQ1Text");
+    EXPECT_STREQ(ReportFieldDefs()[27].key, "GeneralQ1YN");
+    EXPECT_STREQ(ReportFieldDefs()[72].key, "PerformanceQ6YN");
     const ReportFieldDef* duration = FindFieldDef("InstallationDuration");
     ASSERT_NE(duration, nullptr);
     EXPECT_STREQ(duration->group, "GroupInstallation");

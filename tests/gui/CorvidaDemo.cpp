@@ -4,7 +4,9 @@
 //
 //   corvida_demo.exe <workstation folder>
 #include "GuiDriver.h"
+#include "Questions.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -30,10 +32,13 @@ int main(int argc, char** argv)
                 gui::WindowText(GetDlgItem(customer, 1008)).c_str(), gui::WindowText(GetDlgItem(customer, 1013)).c_str(),
                 gui::WindowText(GetDlgItem(customer, 1012)).c_str(), gui::WindowText(GetDlgItem(customer, 1005)).c_str());
     gui::Screenshot(main, "demo-2-filled");
-    const char* shots[] = {"demo-3-general", "demo-4-hardware", "demo-5-software", "demo-6-performance"};
-    for (int tab = 1; tab <= 4; ++tab) {
-        gui::SelectTab(main, tab);
-        gui::Screenshot(main, shots[tab - 1]);
+    // Each question page: "demo-3-general" to "demo-6-performance".
+    for (const QuestionGroupDef& group : kQuestionGroups) {
+        gui::SelectTab(main, group.page);
+        std::string name = group.prefix;
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        gui::Screenshot(main, "demo-" + std::to_string(2 + group.page) + "-" + name);
     }
     gui::SelectTab(main, 0);
 

@@ -3,6 +3,7 @@
 #include "FtpServer.h"
 #include "GuiDriver.h"
 #include "Handles.h"
+#include "Questions.h"
 #include "TestSupport.h"
 #include "resource.h"
 
@@ -60,14 +61,12 @@ Report CompleteReport()
     set("GroupInstallation", "InstallationEnd", "2024-06-15");
     set("GroupInstallation", "InstallationDuration", "5");
     set("GroupInstallation", "InstallationTeamMember1", "Dana Frost");
-    for (int n = 1; n <= 6; ++n)
-        set("GroupGeneral", "GeneralQ" + std::to_string(n) + "YN", "1");
-    for (int n = 1; n <= 7; ++n) {
-        set("GroupHardware", "HardwareQ" + std::to_string(n) + "YN", "2");
-        set("GroupSoftware", "SoftwareQ" + std::to_string(n) + "YN", "1");
-    }
-    for (int n = 1; n <= 6; ++n)
-        set("GroupPerformance", "PerformanceQ" + std::to_string(n) + "YN", "2");
+    // Every question answered, per group in page order: General and Software Yes,
+    // Hardware and Performance No.
+    const char* const answers[kQuestionGroupCount] = {"1", "2", "1", "2"};
+    for (std::size_t g = 0; g < kQuestionGroupCount; ++g)
+        for (int n = 1; n <= kQuestionGroups[g].yesNo; ++n)
+            set(kQuestionGroups[g].group, QuestionAnswerKey(kQuestionGroups[g], n), answers[g]);
     return r;
 }
 
@@ -508,6 +507,53 @@ TEST_F(CorvidaGui, SessionEndSavesWhatWasTypedWithoutAQuestion)
     }
 }
 
+// Typing the test customer ID replaces the report by the fixed test values: the version,
+// then every field but the two dates, in the report's order; the lists (sorted) on their
+// first entry after the placeholder.
+TEST_F(CorvidaGui, TestCustomerIdFillsTheReportWithTheTestValues)
+{
+    Workstation station("testfill");
+    ProgramSession session;
+    ASSERT_TRUE(station.Start(session));
+    HWND main = session.Main();
+    gui::SetText(Control(main, IDC_CUSTOMER_ID), "90521");
+    ASSERT_TRUE(gui::WaitFor([&] { return station.ReportValue("GroupPerformance", "PerformanceQ6YN") == "0"; },
+                             kShort));
+    const std::string test = "90521-test";
+    std::vector<std::string> expected = {
+        "[Version]", "INIVersion=2.3",
+        "[GroupCustomer]", "CustomerName=Aldera 800", "CustomerID=90521", "CustomerSONumber=" + test,
+        "CustomerRegion=Americas",
+        "[GroupProduct]", "ProductType=Aldera 800", "ProductSerialNumber=" + test,
+        "ProductExposureHeadType=Thermal 128", "ProductAutomationType=Multi Cassette",
+        "ProductWorkflowType=Direct Flow", "ProductWorkflowSoftwareVersion=" + test,
+        "[GroupInstallation]", "InstallationDuration=34", "InstallationTeamMember1=" + test,
+        "InstallationTeamMember2=" + test, "InstallationTeamMember3=" + test, "InstallationTeamMember1DoneFlag=true",
+        "InstallationTeamMember2DoneFlag=true", "InstallationTeamMember3DoneFlag=true", "InstallationSummary=" + test};
+    const char* const answers[kQuestionGroupCount] = {"1", "0", "1", "0"};
+    for (std::size_t g = 0; g < kQuestionGroupCount; ++g) {
+        const QuestionGroupDef& group = kQuestionGroups[g];
+        expected.push_back("[" + std::string(group.group) + "]");
+        for (int n = 1; n <= group.questions; ++n)
+            expected.push_back(QuestionTextKey(group, n) + "=");
+        for (int n = 1; n <= group.yesNo; ++n)
+            expected.push_back(QuestionAnswerKey(group, n) + "=" + answers[g]);
+    }
+    std::vector<std::string> lines;
+    const std::string bytes = ReadFileBytes(station.ReportPath());
+    for (size_t at = 0, end; at < bytes.size(); at = end + 2) {
+        end = bytes.find("\r\n", at);
+        if (end == std::string::npos)
+            end = bytes.size();
+        if (end > at)
+            lines.push_back(bytes.substr(at, end - at));
+    }
+    EXPECT_EQ(expected, lines);
+    gui::PostClick(main, IDC_CLOSE);
+    EXPECT_EQ("Confirmation|" + std::string(kSaveQuestion), AnswerBox(session, IDNO));
+    EXPECT_TRUE(session.WaitExit(5000));
+}
+
 TEST_F(CorvidaGui, SubmitRefusalsShowTheMessageAndTheFieldToFill)
 {
     struct Case {
@@ -813,7 +859,7 @@ TEST_F(CorvidaGui, WindowButtonsAndEveryControlOfEveryPageFitAFieldLaptopAt96To1
                            WindowRect(GetDlgItem(main, IDC_CLOSE)).top};
         HWND bar = FindWindowExA(main, nullptr, "ScrollBar", nullptr);
         EXPECT_EQ(dpi == 144, bar != nullptr) << "scrolls only where the window would not fit";
-        for (int tab = 0; tab < 5; ++tab) {
+        for (int tab = 0; tab < kReportPageCount; ++tab) {
             ASSERT_TRUE(gui::SelectTab(main, tab));
             HWND page = nullptr;
             ASSERT_TRUE(gui::WaitFor([&] { return (page = VisiblePage(main)) != nullptr; }, kShort)) << "tab " << tab;

@@ -3,8 +3,11 @@
 #include "Dialog.h"
 #include "PageArea.h"
 #include "PageLogic.h"
+#include "Pause.h"
 #include "ReportStore.h"
 #include "QuestionPages.h"
+#include "Submission.h"
+#include "SubmissionProgressDlg.h"
 #include "Widgets.h"
 
 #include <gtest/gtest.h>
@@ -299,4 +302,24 @@ TEST_F(QuestionPageTest, FocusGoesToTheFirstUnansweredQuestion)
     SetFocus(page->Item(1112));
     page->FindFirstMissingField();  // all answered: the focus stays
     EXPECT_EQ(page->Item(1112), GetFocus());
+}
+
+// The submission window shows for at least its fixed minimum, even when the worker is done
+// at once (here: no backup on this workstation, so the backup is advised), and that
+// minimum scales with the other fixed pauses.
+TEST(SubmissionProgress, ShowsForItsMinimumScaledLikeTheOtherPauses)
+{
+    SetResourceModule(GetModuleHandleA(nullptr));
+    SetPauseScale(10);  // 3000 ms: 300 ms
+    auto result = std::make_shared<SubmissionResult>();
+    result->mode = CheckBackupFirst;
+    CSubmissionProgressDlg window(result);
+    const DWORD start = GetTickCount();
+    const INT_PTR ended = window.DoModal(nullptr);
+    const DWORD shown = GetTickCount() - start;
+    SetPauseScale(100);
+    EXPECT_EQ(ended, IDOK);
+    EXPECT_EQ(result->code, SubmissionBackupAdvised);
+    EXPECT_GE(shown, 280u);  // the tick count moves in steps of up to 16 ms
+    EXPECT_LT(shown, 3000u);
 }

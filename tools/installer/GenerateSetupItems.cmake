@@ -1,7 +1,8 @@
 # Writes the list of SetupItems.cmake in the three forms the installers read:
 #   SetupItems.nsh  NSIS: !define per name, macros for programs, shortcuts and clean-up
 #   SetupItems.wxi  WiX: a <?define?> per name, the program files and the shortcuts
-#   SetupItems.h    C++: the names, written files and options for the MSI's custom actions
+#   SetupItems.h    C++: the names, shortcuts, written files and options for the MSI's
+#                   custom actions and for Corvida.exe, which removes the shortcuts and the task
 # Run at configure time: corvida_generate_setup_items(<output folder>).
 include(${CMAKE_CURRENT_LIST_DIR}/SetupItems.cmake)
 
@@ -132,6 +133,24 @@ function(corvida_generate_setup_items out_dir)
         list(GET fields 0 file)
         string(APPEND cxx "${sep}\"${file}\"")
         set(sep ", ")
+    endforeach()
+    string(APPEND cxx "};\n")
+
+    # The shortcuts by shell folder (the per-user CSIDL value, which Corvida.exe's shortcut
+    # class turns into the all-users folder) and name.
+    set(csidl_DESKTOP 0)      # CSIDL_DESKTOP
+    set(csidl_SMPROGRAMS 2)   # CSIDL_PROGRAMS
+    set(csidl_SMSTARTUP 7)    # CSIDL_STARTUP
+    set(csidl_STARTMENU 11)   # CSIDL_STARTMENU
+    string(APPEND cxx "\n// The shortcuts: shell folder (per-user CSIDL value) and name without \".lnk\".\n"
+                      "struct SetupShortcut {\n    int shellFolder;\n    const char* name;\n};\n"
+                      "constexpr SetupShortcut kShortcuts[] = {\n")
+    foreach(entry ${SETUP_SHORTCUTS})
+        _setup_split("${entry}" fields)
+        list(GET fields 0 folder)
+        list(GET fields 1 name)
+        _setup_cxx_text("${name}" text)
+        string(APPEND cxx "    {${csidl_${folder}}, \"${text}\"},\n")
     endforeach()
     string(APPEND cxx "};\n")
 

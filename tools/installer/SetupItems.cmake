@@ -30,12 +30,12 @@ set(SETUP_PROGRAMS
 
 # Shortcuts to Corvida.exe, all in the all-users folders, started in the program folder:
 # folder (NSIS name) | name without ".lnk" | arguments | description. The start-up ones
-# are the reminders.
+# are the reminders. Corvida.exe removes them after a successful submission, in this order.
 set(SETUP_SHORTCUTS
+    "SMSTARTUP|Reminder Corvida|/resubmit|Installation report reminder"
     "DESKTOP|Corvida||Installation report"
     "STARTMENU|Corvida||Installation report"
     "SMPROGRAMS|Corvida||Installation report"
-    "SMSTARTUP|Reminder Corvida|/resubmit|Installation report reminder"
     "SMSTARTUP|Installation Report Reminder|/resubmit|Installation report reminder")
 
 # Written into the program folder by the set-up, the program and the collector, and

@@ -30,8 +30,8 @@ NewReport Synthetic(int n)
     r.archive.receivedAt = stamp;
     r.contentSha256 = r.archive.sha256;
     r.extractedFolder = "extracted/" + std::to_string(n);
-    for (size_t i = 0; i < kReportFieldDefCount; ++i) {
-        const ReportFieldDef& f = kReportFieldDefs[i];
+    for (size_t i = 0; i < ReportFieldDefs().size(); ++i) {
+        const ReportFieldDef& f = ReportFieldDefs()[i];
         std::string value;
         const std::string key = f.key;
         if (f.kind == FieldKind::YesNo)
