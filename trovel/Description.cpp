@@ -3,6 +3,7 @@
 #include "Definitions.h"
 
 #include "FileTree.h"
+#include "Handles.h"
 #include "Text.h"
 
 // iphlpapi.h needs the socket types first
@@ -64,8 +65,8 @@ bool CTrovelCollector::WriteDescription(std::string description, std::string sub
         region = "Unknown";
 
     const std::string path = m_strCollectDir + "\\" + m_strMachineId + "_" + m_strStamp + ".txt";
-    FILE* file = fopen(path.c_str(), "w");  // text mode: every line feed becomes CR LF
-    if (file == nullptr) {
+    StdioFile file(fopen(path.c_str(), "w"));  // text mode: every line feed becomes CR LF
+    if (!file) {
         m_strFailure = "The description '" + path + "' could not be written.";
         m_defs.WriteLog(m_strFailure, false);
         return false;
@@ -79,8 +80,8 @@ bool CTrovelCollector::WriteDescription(std::string description, std::string sub
             "\n\nSubject:\n--------\n" + Trim(subject) + "\n\nProblem Description:\n--------------------\n" +
             Trim(description) + "\n";
     const std::string text = std::string(kVersionText) + "\n\n" + body + " ";
-    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (fclose(file) != 0 || !written) {
+    const bool written = fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    if (fclose(file.release()) != 0 || !written) {
         m_strFailure = "The description '" + path + "' could not be written.";
         m_defs.WriteLog(m_strFailure, false);
         return false;
