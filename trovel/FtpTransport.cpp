@@ -292,11 +292,12 @@ bool FtpStream::CheckServer(const std::string& serverName, const FtpTlsSettings&
     // The trust store and the server's name, as for any TLS server.
     CERT_CHAIN_PARA chainPara = {};
     chainPara.cbSize = sizeof chainPara;
-    PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(nullptr, received, nullptr, received->hCertStore, &chainPara, 0, nullptr, &chain)) {
+    PCCERT_CHAIN_CONTEXT built = nullptr;
+    if (!CertGetCertificateChain(nullptr, received, nullptr, received->hCertStore, &chainPara, 0, nullptr, &built)) {
         error = "the FTP server's certificate does not verify: " + SystemText(GetLastError());
         return false;
     }
+    CertificateChainHandle chain(built);
     std::wstring name = AnsiToWide(serverName);
     HTTPSPolicyCallbackData server = {};
     server.cbStruct = sizeof server;
@@ -307,8 +308,8 @@ bool FtpStream::CheckServer(const std::string& serverName, const FtpTlsSettings&
     policy.pvExtraPolicyPara = &server;
     CERT_CHAIN_POLICY_STATUS outcome = {};
     outcome.cbSize = sizeof outcome;
-    const bool checked = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &outcome);
-    CertFreeCertificateChain(chain);
+    const bool checked = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policy, &outcome);
+    chain.reset();
     if (checked && outcome.dwError == 0)
         return true;
     error = "the FTP server's certificate does not verify: " +
