@@ -1,6 +1,9 @@
 // Minidumps of unhandled exceptions. The filter runs in a crashed process: it uses fixed
-// buffers and plain system calls only, no heap and no C++ library.
+// buffers and plain system calls only (the handle owners are inline wrappers of them), no
+// heap and no C++ library.
 #include "CrashDump.h"
+
+#include "Handles.h"
 
 #include <dbghelp.h>
 
@@ -54,8 +57,8 @@ void PruneDumps(const char* folder, const char* program)
     std::snprintf(pattern, sizeof pattern, "%s\\%s-*.dmp", folder, program);
     for (;;) {
         WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA(pattern, &found);
-        if (find == INVALID_HANDLE_VALUE)
+        FindHandle find(FindFirstFileA(pattern, &found));
+        if (!find)
             return;
         int count = 0;
         FILETIME oldestTime{0xFFFFFFFF, 0xFFFFFFFF};
@@ -66,8 +69,8 @@ void PruneDumps(const char* folder, const char* program)
                 oldestTime = found.ftLastWriteTime;
                 std::snprintf(oldest, sizeof oldest, "%s", found.cFileName);
             }
-        } while (FindNextFileA(find, &found));
-        FindClose(find);
+        } while (FindNextFileA(find.get(), &found));
+        find.reset();
         if (count <= kMaxCrashDumps)
             return;
         char path[MAX_PATH + 80];
@@ -108,14 +111,13 @@ void LogCrash(const EXCEPTION_POINTERS* exception, const char* program, const ch
         now.wMonth, now.wDay, now.wYear % 100, now.wHour, now.wMinute, now.wSecond, program, CRASHDUMP_VERSION,
         static_cast<unsigned long>(exception->ExceptionRecord->ExceptionCode), where,
         dump[0] ? "dump " : "no dump written", dump);
-    HANDLE log = CreateFileA(".\\TrovelLog.txt", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (log == INVALID_HANDLE_VALUE)
+    const FileHandle log(CreateFileA(".\\TrovelLog.txt", FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!log)
         return;
     DWORD written;
-    WriteFile(log, line, static_cast<DWORD>(length < static_cast<int>(sizeof line) ? length : sizeof line - 1),
+    WriteFile(log.get(), line, static_cast<DWORD>(length < static_cast<int>(sizeof line) ? length : sizeof line - 1),
               &written, nullptr);
-    CloseHandle(log);
 }
 
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* exception)
@@ -164,16 +166,16 @@ bool WriteCrashDump(EXCEPTION_POINTERS* exception, const char* program, const ch
                   now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond);
     char path[2 * MAX_PATH];
     std::snprintf(path, sizeof path, "%s\\%s", folder, name);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    FileHandle file(CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
         return false;
     MINIDUMP_EXCEPTION_INFORMATION info;
     info.ThreadId = GetCurrentThreadId();
     info.ExceptionPointers = exception;
     info.ClientPointers = FALSE;
-    const BOOL ok = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
+    const BOOL ok = MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file.get(), MiniDumpNormal,
                                       exception ? &info : nullptr, nullptr, nullptr);
-    CloseHandle(file);
+    file.reset();
     if (!ok) {
         DeleteFileA(path);
         return false;

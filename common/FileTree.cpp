@@ -320,13 +320,12 @@ bool CreateFolderPath(const std::string& path)
 bool ReadFileText(const std::string& path, std::string& text)
 {
     text.clear();
-    FILE* in = std::fopen(path.c_str(), "rb");
+    const StdioFile in(std::fopen(path.c_str(), "rb"));
     if (!in)
         return false;
     char buffer[4096];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+    while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
         text.append(buffer, got);
-    std::fclose(in);
     return true;
 }

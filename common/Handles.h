@@ -1,8 +1,11 @@
 #pragma once
 // Small owners for the Win32 handle kinds the programs open: each closes its handle once,
-// on destruction or reset, and can be moved but not copied.
+// on destruction or reset, and can be moved but not copied. Where the result of closing
+// matters (a written file, an archive), close what `release()` hands back and check it.
+#include <winsock2.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <utility>
 
 // `Traits` gives the handle type, its "no handle" value and how to close one.
@@ -79,6 +82,48 @@ struct IconHandleTraits {
     static void Close(Handle h) { DestroyIcon(h); }
 };
 using IconHandle = UniqueHandle<IconHandleTraits>;
+
+struct RegistryKeyTraits {
+    using Handle = HKEY;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { RegCloseKey(h); }
+};
+using RegistryKey = UniqueHandle<RegistryKeyTraits>;
+
+// LoadLibrary: FreeLibrary.
+struct ModuleHandleTraits {
+    using Handle = HMODULE;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { FreeLibrary(h); }
+};
+using ModuleHandle = UniqueHandle<ModuleHandleTraits>;
+
+// Winsock: closesocket (the program links ws2_32 once it uses one).
+struct SocketHandleTraits {
+    using Handle = SOCKET;
+    static Handle Invalid() { return INVALID_SOCKET; }
+    static void Close(Handle h) { closesocket(h); }
+};
+using SocketHandle = UniqueHandle<SocketHandleTraits>;
+
+// fopen: fclose. A written file's fclose can fail: close it by hand from release().
+struct StdioFileTraits {
+    using Handle = FILE*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { std::fclose(h); }
+};
+using StdioFile = UniqueHandle<StdioFileTraits>;
+
+// The archive writer's handle (ZipWriter.h): CloseZip writes the archive's end, so a
+// caller that wants to know whether it was written closes it from release().
+struct ZipArchive;
+int CloseZip(ZipArchive* zip);
+struct ZipHandleTraits {
+    using Handle = ZipArchive*;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { CloseZip(h); }
+};
+using ZipHandle = UniqueHandle<ZipHandleTraits>;
 
 // Internet handles are closed by the library that opened them. The closing function is
 // passed in, so this header does not make every user of it link that library:

@@ -2,11 +2,6 @@
 
 #include <vector>
 
-CRegistry::~CRegistry()
-{
-    Close();
-}
-
 bool CRegistry::Open(HKEY root, const std::string& subKey)
 {
     // A key left open by an earlier Open is released rather than leaked.
@@ -16,29 +11,26 @@ bool CRegistry::Open(HKEY root, const std::string& subKey)
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ | KEY_WRITE, &key) != ERROR_SUCCESS)
         return false;
-    m_hKey = key;
+    m_hKey.reset(key);
     return true;
 }
 
 void CRegistry::Close()
 {
-    if (m_hKey != nullptr) {
-        RegCloseKey(m_hKey);
-        m_hKey = nullptr;
-    }
+    m_hKey.reset();
 }
 
 bool CRegistry::GetString(std::string& value, const std::string& name)
 {
     value.clear();
-    if (m_hKey == nullptr)
+    if (!m_hKey)
         return false;
     DWORD type = 0, size = 0;
-    if (RegQueryValueExA(m_hKey, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(m_hKey.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         return false;
     std::vector<char> buffer(size + 1, '\0');
-    if (RegQueryValueExA(m_hKey, name.c_str(), nullptr, &type,
+    if (RegQueryValueExA(m_hKey.get(), name.c_str(), nullptr, &type,
                          reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
         type != REG_SZ)
         return false;
@@ -48,23 +40,23 @@ bool CRegistry::GetString(std::string& value, const std::string& name)
 
 bool CRegistry::SetString(const std::string& value, const std::string& name)
 {
-    if (m_hKey == nullptr)
+    if (!m_hKey)
         return false;
-    return RegSetValueExA(m_hKey, name.c_str(), 0, REG_SZ,
+    return RegSetValueExA(m_hKey.get(), name.c_str(), 0, REG_SZ,
                           reinterpret_cast<const BYTE*>(value.data()),
                           static_cast<DWORD>(value.size())) == ERROR_SUCCESS;
 }
 
 bool CRegistry::GetDword(DWORD& value, const std::string& name)
 {
-    if (m_hKey == nullptr)
+    if (!m_hKey)
         return false;
     DWORD type = 0, size = 0;
-    if (RegQueryValueExA(m_hKey, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExA(m_hKey.get(), name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof(DWORD))
         return false;
     DWORD number = 0;
-    if (RegQueryValueExA(m_hKey, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number),
+    if (RegQueryValueExA(m_hKey.get(), name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&number),
                          &size) != ERROR_SUCCESS || type != REG_DWORD)
         return false;
     value = number;
@@ -73,19 +65,19 @@ bool CRegistry::GetDword(DWORD& value, const std::string& name)
 
 bool CRegistry::DeleteValue(const std::string& name)
 {
-    if (m_hKey == nullptr)
+    if (!m_hKey)
         return false;
-    return RegDeleteValueA(m_hKey, name.c_str()) == ERROR_SUCCESS;
+    return RegDeleteValueA(m_hKey.get(), name.c_str()) == ERROR_SUCCESS;
 }
 
 bool CRegistry::CreateSubKey(const std::string& name)
 {
-    if (m_hKey == nullptr)
+    if (!m_hKey)
         return false;
     HKEY created = nullptr;
-    if (RegCreateKeyExA(m_hKey, name.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &created,
+    if (RegCreateKeyExA(m_hKey.get(), name.c_str(), 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &created,
                         nullptr) != ERROR_SUCCESS)
         return false;
-    RegCloseKey(created);
+    const RegistryKey made(created);  // only made here, not used
     return true;
 }

@@ -3,12 +3,13 @@
 // without a terminating zero); strings and 32-bit numbers are read.
 #include <windows.h>
 
+#include "Handles.h"
+
 #include <string>
 
 class CRegistry {
 public:
     CRegistry() = default;
-    ~CRegistry();
     CRegistry(const CRegistry&) = delete;
     CRegistry& operator=(const CRegistry&) = delete;
 
@@ -16,7 +17,7 @@ public:
     // first; after a failed Open the object holds no key and can be opened again.
     bool Open(HKEY root, const std::string& subKey);
     void Close();
-    bool IsOpen() const { return m_hKey != nullptr; }
+    bool IsOpen() const { return static_cast<bool>(m_hKey); }
 
     // The output is emptied first, so it is empty on every failure. Only REG_SZ counts.
     bool GetString(std::string& value, const std::string& name);
@@ -27,5 +28,5 @@ public:
     bool CreateSubKey(const std::string& name);
 
 private:
-    HKEY m_hKey = nullptr;
+    RegistryKey m_hKey;
 };

@@ -2,6 +2,7 @@
 
 #include "FileTree.h"
 #include "FindFiles.h"
+#include "Handles.h"
 #include "WidePath.h"
 
 #include <windows.h>
@@ -56,7 +57,7 @@ struct Entry {
     bool ready = false;
     int status = ZR_OK;
     DWORD error = 0;
-    HANDLE handle = INVALID_HANDLE_VALUE;  // the open source of a streamed entry
+    FileHandle handle;  // the open source of a streamed entry
     BY_HANDLE_FILE_INFORMATION about = {};
     unsigned long long size = 0;
     bool streamed = false;
@@ -67,11 +68,6 @@ struct Entry {
     Entry() = default;
     Entry(const Entry&) = delete;
     Entry& operator=(const Entry&) = delete;
-    ~Entry()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            CloseHandle(handle);
-    }
 };
 
 // One piece of a large file, read and then deflated by one thread.
@@ -124,7 +120,7 @@ namespace {
 // Patches that fall inside the buffer are made there.
 struct BufferedFile {
     ZipArchive* owner = nullptr;
-    HANDLE handle = INVALID_HANDLE_VALUE;
+    FileHandle handle;
     std::vector<char> data;
     ZPOS64_T start = 0;    // archive offset of data[0]
     size_t length = 0;     // bytes of data in use
@@ -142,13 +138,13 @@ struct BufferedFile {
         if (system != at) {
             LARGE_INTEGER to;
             to.QuadPart = static_cast<LONGLONG>(at);
-            if (!SetFilePointerEx(handle, to, nullptr, FILE_BEGIN)) {
+            if (!SetFilePointerEx(handle.get(), to, nullptr, FILE_BEGIN)) {
                 owner->ioError = GetLastError();
                 return false;
             }
         }
         DWORD written = 0;
-        const bool ok = WriteFile(handle, bytes, count, &written, nullptr) && written == count;
+        const bool ok = WriteFile(handle.get(), bytes, count, &written, nullptr) && written == count;
         if (!ok)
             owner->ioError = GetLastError() != ERROR_SUCCESS ? GetLastError() : ERROR_DISK_FULL;
         g_written += written;
@@ -168,16 +164,16 @@ voidpf ZCALLBACK OpenFile(voidpf opaque, const void* name, int mode)
 {
     ZipArchive* owner = static_cast<ZipArchive*>(opaque);
     const bool create = (mode & ZLIB_FILEFUNC_MODE_CREATE) != 0;
-    HANDLE handle = CreateFileW(static_cast<const wchar_t*>(name), create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
-                                create ? 0 : FILE_SHARE_READ, nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    FileHandle handle(CreateFileW(static_cast<const wchar_t*>(name),
+                                  create ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ, create ? 0 : FILE_SHARE_READ,
+                                  nullptr, create ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
         owner->ioError = GetLastError();
         return nullptr;
     }
     BufferedFile* file = new BufferedFile;
     file->owner = owner;
-    file->handle = handle;
+    file->handle = std::move(handle);
     file->data.resize(kChunk);
     owner->stream = file;
     return file;
@@ -191,7 +187,8 @@ uLong ZCALLBACK ReadFileData(voidpf, voidpf stream, void* buffer, uLong size)
     LARGE_INTEGER to;
     to.QuadPart = static_cast<LONGLONG>(file->position);
     DWORD got = 0;
-    if (!SetFilePointerEx(file->handle, to, nullptr, FILE_BEGIN) || !ReadFile(file->handle, buffer, size, &got, nullptr))
+    if (!SetFilePointerEx(file->handle.get(), to, nullptr, FILE_BEGIN) ||
+        !ReadFile(file->handle.get(), buffer, size, &got, nullptr))
         got = 0;
     file->system = file->position + got;
     file->position += got;
@@ -249,7 +246,7 @@ int ZCALLBACK CloseFile(voidpf, voidpf stream)
 {
     BufferedFile* file = static_cast<BufferedFile*>(stream);
     const bool flushed = file->Flush();
-    const bool closed = CloseHandle(file->handle) != FALSE;
+    const bool closed = CloseHandle(file->handle.release()) != FALSE;  // its result is the archive's
     if (!closed && file->owner->ioError == 0)
         file->owner->ioError = GetLastError();
     delete file;
@@ -280,32 +277,6 @@ bool WriteDescriptor(ZipArchive* zip, uLong crc, unsigned long long packed, unsi
     return WriteFileData(nullptr, zip->stream, record, length) == length;
 }
 
-std::wstring Widen(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(length, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
-    return wide;
-}
-
-std::string Narrow(const std::wstring& text, UINT codePage, bool* lossy)
-{
-    if (text.empty())
-        return std::string();
-    BOOL usedDefault = FALSE;
-    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-    BOOL* used = codePage == CP_UTF8 ? nullptr : &usedDefault;
-    const int length =
-        WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, used);
-    std::string out(length, '\0');
-    WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), &out[0], length, nullptr, used);
-    if (lossy != nullptr)
-        *lossy = length == 0 || usedDefault;
-    return out;
-}
-
 std::string EntryName(const std::string& name)
 {
     std::string out = name;
@@ -322,13 +293,13 @@ std::string EntryName(const std::string& name)
 void SetName(Entry& entry, const std::wstring& name)
 {
     entry.wideName = name;
-    bool lossy = false;
-    std::string ansi = Narrow(name, CP_ACP, &lossy);
-    if (!lossy && Widen(ansi) == name) {
+    bool lossless = false;
+    std::string ansi = WideToAnsi(name, &lossless);
+    if (lossless) {
         entry.name = EntryName(ansi);
         return;
     }
-    entry.name = EntryName(Narrow(name, CP_UTF8, nullptr));
+    entry.name = EntryName(WideToUtf8(name));
     entry.utf8 = true;
 }
 
@@ -373,9 +344,9 @@ bool LooksLikeText(const unsigned char* data, size_t length)
 // else leaves it open for the writer to stream.
 void Prepare(Entry& entry, Scratch& scratch)
 {
-    HANDLE source = CreateFileW(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (source == INVALID_HANDLE_VALUE) {
+    FileHandle source(CreateFileW(entry.source.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!source) {
         entry.status = ZR_NOFILE;
         entry.error = GetLastError();
         return;
@@ -384,11 +355,10 @@ void Prepare(Entry& entry, Scratch& scratch)
     // also asks for the volume and costs nearly a millisecond a file under Wine.
     FILE_BASIC_INFO basic;
     LARGE_INTEGER bytes;
-    if (!GetFileInformationByHandleEx(source, FileBasicInfo, &basic, sizeof basic) ||
-        !GetFileSizeEx(source, &bytes)) {
+    if (!GetFileInformationByHandleEx(source.get(), FileBasicInfo, &basic, sizeof basic) ||
+        !GetFileSizeEx(source.get(), &bytes)) {
         entry.status = ZR_NOFILE;
         entry.error = GetLastError();
-        CloseHandle(source);
         return;
     }
     entry.about.ftLastWriteTime.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
@@ -396,7 +366,7 @@ void Prepare(Entry& entry, Scratch& scratch)
     entry.about.dwFileAttributes = basic.FileAttributes;
     entry.size = static_cast<unsigned long long>(bytes.QuadPart);
     if (entry.size > kInMemory) {
-        entry.handle = source;
+        entry.handle = std::move(source);
         entry.streamed = true;
         return;
     }
@@ -409,17 +379,16 @@ void Prepare(Entry& entry, Scratch& scratch)
         if (length == input.size())
             input.resize(input.size() * 2);
         DWORD got = 0;
-        if (!ReadFile(source, input.data() + length, static_cast<DWORD>(input.size() - length), &got, nullptr)) {
+        if (!ReadFile(source.get(), input.data() + length, static_cast<DWORD>(input.size() - length), &got, nullptr)) {
             entry.status = ZR_READ;
             entry.error = GetLastError();
-            CloseHandle(source);
             return;
         }
         length += got;
         if (got == 0 || length < input.size())
             break;  // a short read of a disk file is its end: spares one more call
     }
-    CloseHandle(source);
+    source.reset();
     entry.size = length;
     entry.crc = libdeflate_crc32(0, input.data(), length);
     entry.text = LooksLikeText(input.data(), length);
@@ -577,7 +546,7 @@ int WriteStreamed(HZIP zip, Entry& entry)
             Piece& piece = pieces[count];
             piece.input.resize(kPiece);
             DWORD got = 0;
-            if (!ReadFile(entry.handle, piece.input.data(), kPiece, &got, nullptr)) {
+            if (!ReadFile(entry.handle.get(), piece.input.data(), kPiece, &got, nullptr)) {
                 // Part of the entry may be in the archive already: it cannot be made whole.
                 entry.status = status = ZR_READ;
                 entry.error = GetLastError();
@@ -628,8 +597,7 @@ int WriteStreamed(HZIP zip, Entry& entry)
         status = ZR_WRITE;
     if (status == ZR_OK && encrypt && !WriteDescriptor(zip, crc, packed + kCryptHeader, total, zip64 != 0))
         status = ZR_WRITE;
-    CloseHandle(entry.handle);
-    entry.handle = INVALID_HANDLE_VALUE;
+    entry.handle.reset();
     // Large pieces are not kept for the rest of the archive.
     std::vector<Piece>().swap(pieces);
     return status == ZR_OK ? ZR_OK : Fail(zip, status);
@@ -769,7 +737,7 @@ int Queue(HZIP zip, std::shared_ptr<Entry> entry)
 
 HZIP CreateZip(const std::string& path, const std::string& password)
 {
-    return Open(Widen(path), password);
+    return Open(AnsiToWide(path), password);
 }
 
 HZIP CreateZip(const std::wstring& path, const std::string& password)
@@ -783,8 +751,8 @@ int ZipAdd(HZIP zip, const std::string& entryName, const std::string& sourcePath
     entry->name = EntryName(entryName);
     if (zip == nullptr || entry->name.empty())
         return ZR_ARGS;
-    entry->wideName = Widen(entryName);
-    entry->source = Widen(sourcePath);
+    entry->wideName = AnsiToWide(entryName);
+    entry->source = AnsiToWide(sourcePath);
     return AddNow(zip, std::move(entry));
 }
 

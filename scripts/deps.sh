@@ -22,6 +22,8 @@ if [ -n "$missing" ]; then
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends $missing >/dev/null
 fi
+# Nothing older than what the project was measured with (MINIMUM_VERSIONS in versions.sh).
+"$here/check-versions.sh" || { echo "deps: stopped: upgrade the packages named above" >&2; exit 1; }
 
 # minizip and libdeflate sources: Debian's source packages, pinned to the main-suite versions.
 mkdir -p "$CACHE"

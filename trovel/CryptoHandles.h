@@ -1,6 +1,6 @@
 #pragma once
-// Owners for the cryptography handles of the collector (certificates, CNG algorithms and
-// keys), in the manner of common/Handles.h.
+// Owners for the cryptography handles of the collector (certificates and their chains, CNG
+// algorithms, keys and hashes), in the manner of common/Handles.h.
 #include "Handles.h"
 
 #include <windows.h>
@@ -13,6 +13,13 @@ struct CertificateTraits {
     static void Close(Handle h) { CertFreeCertificateContext(h); }
 };
 using CertificateHandle = UniqueHandle<CertificateTraits>;
+
+struct CertificateChainTraits {
+    using Handle = PCCERT_CHAIN_CONTEXT;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle h) { CertFreeCertificateChain(h); }
+};
+using CertificateChainHandle = UniqueHandle<CertificateChainTraits>;
 
 struct AlgorithmTraits {
     using Handle = BCRYPT_ALG_HANDLE;

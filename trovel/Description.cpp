@@ -4,6 +4,7 @@
 #include "Definitions.h"
 
 #include "FileTree.h"
+#include "Handles.h"
 #include "Text.h"
 
 // iphlpapi.h needs the socket types first
@@ -61,8 +62,8 @@ StageOutcome WriteDescription(const TrovelRunPlan& plan, CTrovelDefinitions& def
         return fail("The collection folder '" + plan.m_strCollectDir + "' could not be created.");
 
     const std::string& path = plan.m_strDescriptionPath;
-    FILE* file = fopen(path.c_str(), "w");  // text mode: every line feed becomes CR LF
-    if (file == nullptr)
+    StdioFile file(fopen(path.c_str(), "w"));  // text mode: every line feed becomes CR LF
+    if (!file)
         return fail("The description '" + path + "' could not be written.");
 
     const std::string collectionDate = std::string(date) + "  " + time;
@@ -73,8 +74,8 @@ StageOutcome WriteDescription(const TrovelRunPlan& plan, CTrovelDefinitions& def
             "\n\nSubject:\n--------\n" + Trim(plan.m_strSubject) + "\n\nProblem Description:\n--------------------\n" +
             Trim(plan.m_strDescription) + "\n";
     const std::string text = std::string(kVersionText) + "\n\n" + body + " ";
-    const bool written = fwrite(text.data(), 1, text.size(), file) == text.size();
-    if (fclose(file) != 0 || !written)
+    const bool written = fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    if (fclose(file.release()) != 0 || !written)
         return fail("The description '" + path + "' could not be written.");
     return outcome;
 }

@@ -6,6 +6,7 @@
 #include "Definitions.h"
 #include "FileTree.h"
 #include "FindFiles.h"
+#include "Handles.h"
 #include "Registry.h"
 #include "Text.h"
 
@@ -110,10 +111,9 @@ int CTrovelDefinitions::SelectDevice(std::string& result)
         }
     } else {
         base = ".\\";
-        FILE* out = std::fopen(kDirectoryFile, "wb");
+        const StdioFile out(std::fopen(kDirectoryFile, "wb"));
         if (out) {
-            std::fputs(kDefaultDirectoryText, out);
-            std::fclose(out);
+            std::fputs(kDefaultDirectoryText, out.get());
             directoryCreated = true;
         }
     }

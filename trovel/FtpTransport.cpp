@@ -89,32 +89,29 @@ bool WaitSocket(SOCKET s, bool write, unsigned ms)
     return select(0, write ? nullptr : &ready, write ? &ready : nullptr, &failed, &limit) > 0;
 }
 
-// A non-blocking socket connected to `address`; INVALID_SOCKET with `error` set otherwise.
-SOCKET ConnectTo(const sockaddr_in& address, unsigned ms, DWORD& error)
+// A non-blocking socket connected to `address`; none with `error` set otherwise.
+SocketHandle ConnectTo(const sockaddr_in& address, unsigned ms, DWORD& error)
 {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) {
+    SocketHandle s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!s) {
         error = ERROR_INTERNET_CANNOT_CONNECT;
         return s;
     }
     u_long nonBlocking = 1;
-    ioctlsocket(s, FIONBIO, &nonBlocking);
-    if (connect(s, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+    ioctlsocket(s.get(), FIONBIO, &nonBlocking);
+    if (connect(s.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
         WSAGetLastError() != WSAEWOULDBLOCK) {
-        closesocket(s);
         error = ERROR_INTERNET_CANNOT_CONNECT;
-        return INVALID_SOCKET;
+        return SocketHandle();
     }
-    if (!WaitSocket(s, true, ms)) {
-        closesocket(s);
+    if (!WaitSocket(s.get(), true, ms)) {
         error = ERROR_INTERNET_TIMEOUT;
-        return INVALID_SOCKET;
+        return SocketHandle();
     }
     int status = 0, size = sizeof status;
-    if (getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&status), &size) != 0 || status != 0) {
-        closesocket(s);
+    if (getsockopt(s.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&status), &size) != 0 || status != 0) {
         error = ERROR_INTERNET_CANNOT_CONNECT;
-        return INVALID_SOCKET;
+        return SocketHandle();
     }
     return s;
 }
@@ -248,9 +245,9 @@ bool FtpStream::Handshake(TlsCredentials& credentials, const std::wstring& targe
         first = false;
         needMore = status == SEC_E_INCOMPLETE_MESSAGE;
         if (out[0].pvBuffer != nullptr) {
+            const char* token = static_cast<const char*>(out[0].pvBuffer);
             const SendResult sent =
-                out[0].cbBuffer ? SendAll(m_socket, static_cast<const char*>(out[0].pvBuffer), out[0].cbBuffer, ms)
-                                : SendResult::Sent;
+                out[0].cbBuffer ? SendAll(m_socket.get(), token, out[0].cbBuffer, ms) : SendResult::Sent;
             FreeContextBuffer(out[0].pvBuffer);
             if (sent != SendResult::Sent) {
                 error = "the TLS handshake with the FTP server broke off";
@@ -295,11 +292,12 @@ bool FtpStream::CheckServer(const std::string& serverName, const FtpTlsSettings&
     // The trust store and the server's name, as for any TLS server.
     CERT_CHAIN_PARA chainPara = {};
     chainPara.cbSize = sizeof chainPara;
-    PCCERT_CHAIN_CONTEXT chain = nullptr;
-    if (!CertGetCertificateChain(nullptr, received, nullptr, received->hCertStore, &chainPara, 0, nullptr, &chain)) {
+    PCCERT_CHAIN_CONTEXT built = nullptr;
+    if (!CertGetCertificateChain(nullptr, received, nullptr, received->hCertStore, &chainPara, 0, nullptr, &built)) {
         error = "the FTP server's certificate does not verify: " + SystemText(GetLastError());
         return false;
     }
+    CertificateChainHandle chain(built);
     std::wstring name = AnsiToWide(serverName);
     HTTPSPolicyCallbackData server = {};
     server.cbStruct = sizeof server;
@@ -310,8 +308,8 @@ bool FtpStream::CheckServer(const std::string& serverName, const FtpTlsSettings&
     policy.pvExtraPolicyPara = &server;
     CERT_CHAIN_POLICY_STATUS outcome = {};
     outcome.cbSize = sizeof outcome;
-    const bool checked = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policy, &outcome);
-    CertFreeCertificateChain(chain);
+    const bool checked = CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain.get(), &policy, &outcome);
+    chain.reset();
     if (checked && outcome.dwError == 0)
         return true;
     error = "the FTP server's certificate does not verify: " +
@@ -326,7 +324,7 @@ int FtpStream::ReceiveRaw(unsigned ms)
         return -1;
     char buffer[16 * 1024];
     for (;;) {
-        const int got = recv(m_socket, buffer, sizeof buffer, 0);
+        const int got = recv(m_socket.get(), buffer, sizeof buffer, 0);
         if (got > 0) {
             m_raw.append(buffer, static_cast<size_t>(got));
             return got;
@@ -335,7 +333,7 @@ int FtpStream::ReceiveRaw(unsigned ms)
             return 0;
         if (WSAGetLastError() != WSAEWOULDBLOCK)
             return -1;
-        if (!WaitSocket(m_socket, false, ms))
+        if (!WaitSocket(m_socket.get(), false, ms))
             return -2;
     }
 }
@@ -343,7 +341,7 @@ int FtpStream::ReceiveRaw(unsigned ms)
 SendResult FtpStream::Send(const char* data, size_t size, unsigned ms)
 {
     if (!m_hasContext)
-        return SendAll(m_socket, data, size, ms);
+        return SendAll(m_socket.get(), data, size, ms);
     std::vector<char> record(m_sizes.cbHeader + m_sizes.cbMaximumMessage + m_sizes.cbTrailer);
     while (size != 0) {
         const unsigned long piece = size < m_sizes.cbMaximumMessage ? static_cast<unsigned long>(size)
@@ -357,7 +355,7 @@ SendResult FtpStream::Send(const char* data, size_t size, unsigned ms)
         if (EncryptMessage(&m_context, 0, &desc, 0) != SEC_E_OK)
             return SendResult::Broken;
         const SendResult sent =
-            SendAll(m_socket, record.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer, ms);
+            SendAll(m_socket.get(), record.data(), buffers[0].cbBuffer + buffers[1].cbBuffer + buffers[2].cbBuffer, ms);
         if (sent != SendResult::Sent)
             return sent;
         data += piece;
@@ -370,12 +368,12 @@ int FtpStream::Receive(char* buffer, int size, unsigned ms)
 {
     if (!m_hasContext) {
         for (;;) {
-            const int got = recv(m_socket, buffer, size, 0);
+            const int got = recv(m_socket.get(), buffer, size, 0);
             if (got >= 0)
                 return got;
             if (WSAGetLastError() != WSAEWOULDBLOCK)
                 return -1;
-            if (!WaitSocket(m_socket, false, ms))
+            if (!WaitSocket(m_socket.get(), false, ms))
                 return -2;
         }
     }
@@ -416,7 +414,7 @@ int FtpStream::Receive(char* buffer, int size, unsigned ms)
 
 void FtpStream::Finish(unsigned ms)
 {
-    if (m_socket == INVALID_SOCKET)
+    if (!m_socket)
         return;
     if (m_hasContext) {
         DWORD type = SCHANNEL_SHUTDOWN;
@@ -430,12 +428,12 @@ void FtpStream::Finish(unsigned ms)
                                        &outDesc, &attributes, nullptr);
             if (out.pvBuffer != nullptr) {
                 if (out.cbBuffer != 0)
-                    SendAll(m_socket, static_cast<const char*>(out.pvBuffer), out.cbBuffer, ms);
+                    SendAll(m_socket.get(), static_cast<const char*>(out.pvBuffer), out.cbBuffer, ms);
                 FreeContextBuffer(out.pvBuffer);
             }
         }
     }
-    shutdown(m_socket, SD_SEND);
+    shutdown(m_socket.get(), SD_SEND);
 }
 
 void FtpStream::Close()
@@ -444,10 +442,7 @@ void FtpStream::Close()
         DeleteSecurityContext(&m_context);
         m_hasContext = false;
     }
-    if (m_socket != INVALID_SOCKET) {
-        closesocket(m_socket);
-        m_socket = INVALID_SOCKET;
-    }
+    m_socket.reset();
     m_raw.clear();
     m_plain.clear();
 }

@@ -15,6 +15,8 @@
 #include <schannel.h>
 #include <security.h>
 
+#include "Handles.h"
+
 #include <memory>
 #include <string>
 
@@ -25,9 +27,9 @@ enum class SendResult { Sent, Broken, TimedOut };
 
 // Waits until the socket can be written (or connected) or read; false after `ms` without.
 bool WaitSocket(SOCKET s, bool write, unsigned ms);
-// A non-blocking socket connected to `address` within `ms`; INVALID_SOCKET with `error`
-// (a WinINet code) set otherwise.
-SOCKET ConnectTo(const sockaddr_in& address, unsigned ms, DWORD& error);
+// A non-blocking socket connected to `address` within `ms`; none with `error` (a WinINet
+// code) set otherwise.
+SocketHandle ConnectTo(const sockaddr_in& address, unsigned ms, DWORD& error);
 // Sends all of `data` on the plain socket, waiting at most `ms` for each bit of progress.
 SendResult SendAll(SOCKET s, const char* data, size_t size, unsigned ms);
 
@@ -63,19 +65,19 @@ private:
 // One connection's stream. It owns the socket.
 class FtpStream {
 public:
-    explicit FtpStream(SOCKET s = INVALID_SOCKET) : m_socket(s) {}
+    explicit FtpStream(SocketHandle s = SocketHandle()) : m_socket(std::move(s)) {}
     ~FtpStream() { Close(); }
     FtpStream(const FtpStream&) = delete;
     FtpStream& operator=(const FtpStream&) = delete;
 
     // Takes over `s` (closing any socket held before).
-    void Attach(SOCKET s)
+    void Attach(SocketHandle s)
     {
         Close();
-        m_socket = s;
+        m_socket = std::move(s);
     }
-    bool IsOpen() const { return m_socket != INVALID_SOCKET; }
-    SOCKET Socket() const { return m_socket; }
+    bool IsOpen() const { return static_cast<bool>(m_socket); }
+    SOCKET Socket() const { return m_socket.get(); }
     bool IsTls() const { return m_hasContext; }
 
     // Client handshake over the open socket, then the server's certificate is checked
@@ -94,7 +96,7 @@ private:
     bool CheckServer(const std::string& serverName, const FtpTlsSettings& settings, std::string& error);
     int ReceiveRaw(unsigned ms);  // appends to m_raw; as Receive
 
-    SOCKET m_socket;
+    SocketHandle m_socket;
     CredHandle* m_credentials = nullptr;
     CtxtHandle m_context = {};
     bool m_hasContext = false;

@@ -6,6 +6,7 @@
 #include "Definitions.h"
 #include "FileTree.h"
 #include "FindFiles.h"
+#include "Handles.h"
 #include "Text.h"
 
 namespace {
@@ -196,11 +197,10 @@ void CTrovelDefinitions::ClearSelection()
         return;
     text = Trim(text.substr(0, header)) + "\n\n";
     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    FILE* out = std::fopen(file.c_str(), "wb");
+    const StdioFile out(std::fopen(file.c_str(), "wb"));
     if (!out)
         return;
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
+    std::fwrite(text.data(), 1, text.size(), out.get());
 }
 
 void CTrovelDefinitions::RefreshCurrent(const std::string& list)

@@ -412,11 +412,10 @@ void CTrovelDefinitions::WriteLog(const std::string& text, bool plain)
     line += "\n";
 
     std::lock_guard<std::mutex> lock(g_logMutex);
-    FILE* log = std::fopen(kLogFile, "ab");
+    const StdioFile log(std::fopen(kLogFile, "ab"));
     if (!log)
         return;  // the line is dropped
-    std::fwrite(line.data(), 1, line.size(), log);
-    std::fclose(log);
+    std::fwrite(line.data(), 1, line.size(), log.get());
 }
 
 int CTrovelDefinitions::AskUser(const std::string& text, UINT type, bool quiet, bool confirm)

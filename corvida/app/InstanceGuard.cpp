@@ -9,26 +9,18 @@ const char* const kProgramExe = "Corvida.exe";
 // Global: the process list that the guard has always used spans every session, too.
 const char* const kInstanceMutexName = "Global\\Velmora Corvida single instance";
 
-CInstanceGuard::~CInstanceGuard()
-{
-    if (m_mutex)
-        CloseHandle(m_mutex);
-}
-
 bool CInstanceGuard::Claim(const std::string& moduleName)
 {
     if (ToLower(moduleName) != ToLower(kProgramExe))
         return !IsAlreadyRunning(kProgramExe);
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, kInstanceMutexName);
+    KernelHandle mutex(CreateMutexA(nullptr, FALSE, kInstanceMutexName));
     const DWORD error = GetLastError();
-    if (mutex != nullptr && error != ERROR_ALREADY_EXISTS) {
-        m_mutex = mutex;
+    if (mutex && error != ERROR_ALREADY_EXISTS) {
+        m_mutex = std::move(mutex);
         return true;
     }
-    if (mutex != nullptr) {
-        CloseHandle(mutex);
-        return false;
-    }
+    if (mutex)
+        return false;  // another copy's mutex, closed here
     // Made by a copy of another user, whose mutex this one may not open.
     if (error == ERROR_ACCESS_DENIED)
         return false;

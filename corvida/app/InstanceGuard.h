@@ -4,6 +4,8 @@
 // process list and both quit; a named mutex, created atomically, lets exactly one through.
 #include <windows.h>
 
+#include "Handles.h"
+
 #include <string>
 
 extern const char* const kInstanceMutexName;
@@ -11,7 +13,6 @@ extern const char* const kInstanceMutexName;
 class CInstanceGuard {
 public:
     CInstanceGuard() = default;
-    ~CInstanceGuard();
     CInstanceGuard(const CInstanceGuard&) = delete;
     CInstanceGuard& operator=(const CInstanceGuard&) = delete;
 
@@ -23,7 +24,7 @@ public:
     bool Claim(const std::string& moduleName);
 
 private:
-    HANDLE m_mutex = nullptr;
+    KernelHandle m_mutex;
 };
 
 // The bare file name of this process's executable.

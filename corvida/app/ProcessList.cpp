@@ -24,7 +24,7 @@ struct ProcessApi {
     bool toolhelp = false;
 
     HMODULE psapi = nullptr;
-    bool loadedPsapi = false;
+    ModuleHandle loadedPsapi;  // set when this process had to load PSAPI itself
     EnumProcessesFn enumProcesses = nullptr;
     GetModuleFileNameExFn getModuleFileNameEx = nullptr;
     EnumProcessModulesFn enumProcessModules = nullptr;
@@ -45,8 +45,8 @@ struct ProcessApi {
 
         psapi = GetModuleHandleA("PSAPI.DLL");
         if (psapi == nullptr) {
-            psapi = LoadLibraryA("PSAPI.DLL");
-            loadedPsapi = psapi != nullptr;
+            loadedPsapi.reset(LoadLibraryA("PSAPI.DLL"));
+            psapi = loadedPsapi.get();
         }
         if (psapi != nullptr) {
             enumProcesses = reinterpret_cast<EnumProcessesFn>(
@@ -57,12 +57,6 @@ struct ProcessApi {
                 reinterpret_cast<void*>(GetProcAddress(psapi, "EnumProcessModules")));
         }
         psapiAvailable = enumProcesses && getModuleFileNameEx && enumProcessModules;
-    }
-
-    ~ProcessApi()
-    {
-        if (loadedPsapi)
-            FreeLibrary(psapi);
     }
 };
 
@@ -77,14 +71,8 @@ ProcessApi& Api()
 CProcessEntry::CProcessEntry(DWORD id, const std::string& name, HANDLE handle)
     : m_dwId(id), m_strName(name), m_hProcess(handle)
 {
-    if (m_hProcess == nullptr && id != 0)
-        m_hProcess = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
-}
-
-CProcessEntry::~CProcessEntry()
-{
-    if (m_hProcess != nullptr)
-        CloseHandle(m_hProcess);
+    if (!m_hProcess && id != 0)
+        m_hProcess.reset(OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
 }
 
 const CProcessEntry* CProcessList::Next()
@@ -111,20 +99,19 @@ bool CToolhelpProcessList::Refresh()
     ProcessApi& api = Api();
     if (!api.toolhelp)
         return false;
-    HANDLE snapshot = api.createSnapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
+    FileHandle snapshot(api.createSnapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
         return false;
     PROCESSENTRY32 entry;
     entry.dwSize = sizeof(entry);
-    BOOL ok = api.process32First(snapshot, &entry);
+    BOOL ok = api.process32First(snapshot.get(), &entry);
     while (ok) {
         Add(entry.th32ProcessID, entry.szExeFile);
         entry.dwSize = sizeof(entry);
-        ok = api.process32Next(snapshot, &entry);
+        ok = api.process32Next(snapshot.get(), &entry);
     }
     if (GetLastError() != ERROR_NO_MORE_FILES)
         OutputDebugStringA("Process32(First|Next) function failed\n");
-    CloseHandle(snapshot);
     return true;
 }
 
@@ -160,20 +147,20 @@ bool CPsapiProcessList::Refresh()
 bool CPerfDataProcessList::Refresh()
 {
     Clear();
-    HKEY key = nullptr;
+    HKEY opened = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "software\\microsoft\\windows nt\\currentversion\\perflib\\009", 0,
-                      KEY_READ, &key) != ERROR_SUCCESS) {
+                      KEY_READ, &opened) != ERROR_SUCCESS) {
         OutputDebugStringA("RegOpenKeyEx() failed");
         return false;
     }
+    RegistryKey key(opened);
     DWORD size = 0;
-    if (RegQueryValueExA(key, "Counters", nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegQueryValueExA(key.get(), "Counters", nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) {
         OutputDebugStringA("RegQueryValueEx() failed");
-        RegCloseKey(key);
         return false;
     }
     std::vector<char> counters(size + 2, '\0');
-    RegQueryValueExA(key, "Counters", nullptr, nullptr, reinterpret_cast<BYTE*>(counters.data()), &size);
+    RegQueryValueExA(key.get(), "Counters", nullptr, nullptr, reinterpret_cast<BYTE*>(counters.data()), &size);
 
     // Pairs of strings: index, name.
     std::string objectIndex;
@@ -198,10 +185,8 @@ bool CPerfDataProcessList::Refresh()
             bufferSize = got + 25600;
             continue;
         }
-        if (status != ERROR_SUCCESS || got == 0 || std::memcmp(data.data(), L"PERF", 8) != 0) {
-            RegCloseKey(key);
+        if (status != ERROR_SUCCESS || got == 0 || std::memcmp(data.data(), L"PERF", 8) != 0)
             return false;
-        }
         break;
     }
 
@@ -225,7 +210,6 @@ bool CPerfDataProcessList::Refresh()
             Add(id, std::string(narrow) + ".exe");
         instance = reinterpret_cast<PERF_INSTANCE_DEFINITION*>(reinterpret_cast<BYTE*>(counters) + counters->ByteLength);
     }
-    RegCloseKey(key);
     return true;
 }
 

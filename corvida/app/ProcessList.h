@@ -3,6 +3,8 @@
 // methods (tool-help, PSAPI, performance data) is present.
 #include <windows.h>
 
+#include "Handles.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,18 +13,15 @@ class CProcessEntry {
 public:
     // Without a handle and with a non-zero id, the process is opened for querying.
     CProcessEntry(DWORD id, const std::string& name, HANDLE handle = nullptr);
-    ~CProcessEntry();
-    CProcessEntry(const CProcessEntry&) = delete;
-    CProcessEntry& operator=(const CProcessEntry&) = delete;
 
     DWORD Id() const { return m_dwId; }
     const std::string& Name() const { return m_strName; }
-    HANDLE Handle() const { return m_hProcess; }
+    HANDLE Handle() const { return m_hProcess.get(); }
 
 private:
     DWORD m_dwId;
     std::string m_strName;
-    HANDLE m_hProcess;
+    KernelHandle m_hProcess;
 };
 
 class CProcessList {

@@ -3,6 +3,7 @@
 #include "Dates.h"
 #include "FileTree.h"
 #include "FindFiles.h"
+#include "Handles.h"
 #include "Identification.h"
 #include "ToolConfig.h"
 #include "WidePath.h"
@@ -19,13 +20,12 @@ namespace {
 // the folder.
 void PackFolder(const std::string& folder)
 {
-    HZIP zip = CreateZip(folder + ".zip", "");
-    if (zip == nullptr)
+    const ZipHandle zip(CreateZip(folder + ".zip", ""));
+    if (!zip)
         return;
     const std::wstring wide = AnsiToWide(folder);
-    ZipQueueTree(zip, wide, wide.size());
-    ZipFlush(zip, nullptr);
-    CloseZip(zip);
+    ZipQueueTree(zip.get(), wide, wide.size());
+    ZipFlush(zip.get(), nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SubmissionWorker.h"
 
 #include "Backup.h"
+#include "Handles.h"
 #include "Submission.h"
 
 const char* const kBackupQuestion =
@@ -49,13 +50,13 @@ bool StartSubmissionWorker(const std::shared_ptr<SubmissionResult>& result, HWND
 {
     result->done.store(false);
     auto* start = new WorkerStart{result, notify, doneMessage};
-    HANDLE thread = CreateThread(nullptr, 0, SubmissionThread, start, 0, nullptr);
-    if (thread == nullptr) {
+    // Not waited for: the thread reports through `result` and the message.
+    const KernelHandle thread(CreateThread(nullptr, 0, SubmissionThread, start, 0, nullptr));
+    if (!thread) {
         delete start;
         result->code = 0;
         result->done.store(true);
         return false;
     }
-    CloseHandle(thread);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "ZipDirectory.h"
 
+#include "Handles.h"
+
 #include <windows.h>
 #include <zlib.h>
 
@@ -22,60 +24,46 @@ uint32_t U32(const std::string& bytes, size_t at)
     return static_cast<uint32_t>(U16(bytes, at)) | static_cast<uint32_t>(U16(bytes, at + 2)) << 16;
 }
 
-class CFile {
-public:
-    explicit CFile(const std::string& path)
-        : m_handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr))
-    {
-    }
-    ~CFile()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
+FileHandle OpenForReading(const std::string& path)
+{
+    return FileHandle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+}
 
-    bool IsOpen() const { return m_handle != INVALID_HANDLE_VALUE; }
-    bool Size(uint64_t& size) const
-    {
-        LARGE_INTEGER value;
-        if (!GetFileSizeEx(m_handle, &value))
-            return false;
-        size = static_cast<uint64_t>(value.QuadPart);
-        return true;
-    }
-    // Exactly `count` bytes from `offset`, or false.
-    bool Read(uint64_t offset, size_t count, std::string& bytes) const
-    {
-        LARGE_INTEGER position;
-        position.QuadPart = static_cast<LONGLONG>(offset);
-        if (!SetFilePointerEx(m_handle, position, nullptr, FILE_BEGIN))
-            return false;
-        bytes.assign(count, '\0');
-        size_t done = 0;
-        while (done < count) {
-            DWORD got = 0;
-            if (!ReadFile(m_handle, &bytes[done], static_cast<DWORD>(count - done), &got, nullptr) || got == 0)
-                return false;
-            done += got;
-        }
-        return true;
-    }
-    HANDLE Handle() const { return m_handle; }
+bool FileSize(HANDLE file, uint64_t& size)
+{
+    LARGE_INTEGER value;
+    if (!GetFileSizeEx(file, &value))
+        return false;
+    size = static_cast<uint64_t>(value.QuadPart);
+    return true;
+}
 
-private:
-    HANDLE m_handle;
-};
+// Exactly `count` bytes from `offset`, or false.
+bool ReadAt(HANDLE file, uint64_t offset, size_t count, std::string& bytes)
+{
+    LARGE_INTEGER position;
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file, position, nullptr, FILE_BEGIN))
+        return false;
+    bytes.assign(count, '\0');
+    size_t done = 0;
+    while (done < count) {
+        DWORD got = 0;
+        if (!ReadFile(file, &bytes[done], static_cast<DWORD>(count - done), &got, nullptr) || got == 0)
+            return false;
+        done += got;
+    }
+    return true;
+}
 
 }  // namespace
 
 bool ReadZipDirectory(const std::string& path, std::vector<ZipEntryInfo>& entries)
 {
     entries.clear();
-    CFile file(path);
+    const FileHandle file = OpenForReading(path);
     uint64_t fileSize = 0;
-    if (!file.IsOpen() || !file.Size(fileSize) || fileSize < kEndRecordSize)
+    if (!file || !FileSize(file.get(), fileSize) || fileSize < kEndRecordSize)
         return false;
 
     // The end record sits at the very end, followed only by the archive comment.
@@ -83,7 +71,7 @@ bool ReadZipDirectory(const std::string& path, std::vector<ZipEntryInfo>& entrie
                                                     ? fileSize
                                                     : kEndRecordSize + kMaxCommentSize);
     std::string tail;
-    if (!file.Read(fileSize - tailSize, tailSize, tail))
+    if (!ReadAt(file.get(), fileSize - tailSize, tailSize, tail))
         return false;
     size_t end = std::string::npos;
     for (size_t at = tailSize - kEndRecordSize + 1; at-- > 0;) {
@@ -102,7 +90,7 @@ bool ReadZipDirectory(const std::string& path, std::vector<ZipEntryInfo>& entrie
         return false;
 
     std::string directory;
-    if (!file.Read(directoryOffset, directorySize, directory))
+    if (!ReadAt(file.get(), directoryOffset, directorySize, directory))
         return false;
     size_t at = 0;
     for (uint16_t i = 0; i < count; ++i) {
@@ -124,15 +112,15 @@ bool ReadZipDirectory(const std::string& path, std::vector<ZipEntryInfo>& entrie
 
 bool FileCrc32(const std::string& path, uint32_t& crc, uint32_t& size)
 {
-    CFile file(path);
-    if (!file.IsOpen())
+    const FileHandle file = OpenForReading(path);
+    if (!file)
         return false;
     uLong value = crc32(0L, Z_NULL, 0);
     uint64_t total = 0;
     char buffer[16384];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.Handle(), buffer, sizeof buffer, &got, nullptr))
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
             return false;
         if (got == 0)
             break;

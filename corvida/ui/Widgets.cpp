@@ -62,15 +62,9 @@ T As(FARPROC proc)
 
 CThemeHelper::CThemeHelper() : m_library(LoadLibraryA("UxTheme.dll")) {}
 
-CThemeHelper::~CThemeHelper()
-{
-    if (m_library)
-        FreeLibrary(m_library);
-}
-
 FARPROC CThemeHelper::Function(const char* name) const
 {
-    return m_library ? GetProcAddress(m_library, name) : nullptr;
+    return m_library ? GetProcAddress(m_library.get(), name) : nullptr;
 }
 
 HTHEME_HANDLE CThemeHelper::OpenThemeData(HWND hwnd, LPCWSTR classList)

@@ -41,11 +41,10 @@ typedef HANDLE HTHEME_HANDLE;
 class CThemeHelper {
 public:
     CThemeHelper();
-    ~CThemeHelper();
     CThemeHelper(const CThemeHelper&) = delete;
     CThemeHelper& operator=(const CThemeHelper&) = delete;
 
-    bool IsLoaded() const { return m_library != nullptr; }
+    bool IsLoaded() const { return static_cast<bool>(m_library); }
 
     HTHEME_HANDLE OpenThemeData(HWND hwnd, LPCWSTR classList);
     HRESULT CloseThemeData(HTHEME_HANDLE theme);
@@ -59,7 +58,7 @@ public:
 
 private:
     FARPROC Function(const char* name) const;
-    HMODULE m_library;
+    ModuleHandle m_library;
 };
 
 // Theme part and state numbers of a push button.

@@ -1,6 +1,7 @@
 #include "Check.h"
 
 #include "FtpTransport.h"
+#include "Handles.h"
 #include "Seal.h"
 #include "Text.h"
 
@@ -124,15 +125,15 @@ bool ServerAnswers(const std::string& host, std::string& detail)
     if (getaddrinfo(host.c_str(), "21", &hints, &found) != 0 || found == nullptr) {
         detail = host + " is not a known address";
     } else {
-        SOCKET s = socket(found->ai_family, found->ai_socktype, found->ai_protocol);
+        SocketHandle s(socket(found->ai_family, found->ai_socktype, found->ai_protocol));
         const DWORD timeout = kAnswerTimeoutMs;
-        if (s != INVALID_SOCKET)
-            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
-        if (s == INVALID_SOCKET || connect(s, found->ai_addr, static_cast<int>(found->ai_addrlen)) != 0) {
+        if (s)
+            setsockopt(s.get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+        if (!s || connect(s.get(), found->ai_addr, static_cast<int>(found->ai_addrlen)) != 0) {
             detail = host + " does not answer on port 21 (error " + std::to_string(WSAGetLastError()) + ")";
         } else {
             char greeting[256] = "";
-            const int got = recv(s, greeting, sizeof greeting - 1, 0);
+            const int got = recv(s.get(), greeting, sizeof greeting - 1, 0);
             std::string text = got > 0 ? Trim(std::string(greeting, static_cast<size_t>(got))) : "";
             text = text.substr(0, text.find_first_of("\r\n"));
             answered = StartsWith(text, "220");
@@ -140,30 +141,12 @@ bool ServerAnswers(const std::string& host, std::string& detail)
                               : host + " accepts connections but gives no FTP greeting" +
                                     (text.empty() ? "" : ": " + text);
         }
-        if (s != INVALID_SOCKET)
-            closesocket(s);
     }
     if (found)
         freeaddrinfo(found);
     WSACleanup();
     return answered;
 }
-
-class Internet {
-public:
-    explicit Internet(HINTERNET handle) : m_handle(handle) {}
-    ~Internet()
-    {
-        if (m_handle)
-            InternetCloseHandle(m_handle);
-    }
-    Internet(const Internet&) = delete;
-    Internet& operator=(const Internet&) = delete;
-    HINTERNET get() const { return m_handle; }
-
-private:
-    HINTERNET m_handle;
-};
 
 std::string LastServerAnswer()
 {
@@ -235,13 +218,13 @@ void CheckFtpOverTls(Checks& checks, const std::string& host, const std::string&
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     DWORD error = 0;
-    SOCKET s = INVALID_SOCKET;
+    SocketHandle s;
     if (getaddrinfo(host.c_str(), "21", &hints, &found) == 0 && found != nullptr) {
         s = ConnectTo(*reinterpret_cast<const sockaddr_in*>(found->ai_addr), kAnswerTimeoutMs, error);
         freeaddrinfo(found);
     }
     {
-        FtpStream control(s);
+        FtpStream control(std::move(s));
         TlsCredentials credentials;
         std::string pending, last, why;
         const int greeting = ReadReply(control, pending, last);
@@ -326,11 +309,13 @@ void CheckFtp(Checks& checks, const std::string& ftpPath, const std::string& tls
     }
 
     // The same login and mode as the collector's upload.
-    Internet internet(InternetOpenA("trovel check", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    Internet connection(internet.get() ? InternetConnectA(internet.get(), host.c_str(), INTERNET_DEFAULT_FTP_PORT,
-                                                          "anonymous", "anonymous", INTERNET_SERVICE_FTP,
-                                                          INTERNET_FLAG_PASSIVE, 1)
-                                       : nullptr);
+    InternetHandle internet(InternetOpenA("trovel check", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0),
+                            InternetCloseHandle);
+    InternetHandle connection(internet.get() ? InternetConnectA(internet.get(), host.c_str(), INTERNET_DEFAULT_FTP_PORT,
+                                                                "anonymous", "anonymous", INTERNET_SERVICE_FTP,
+                                                                INTERNET_FLAG_PASSIVE, 1)
+                                             : nullptr,
+                              InternetCloseHandle);
     if (!connection.get()) {
         const DWORD error = GetLastError();
         const std::string answer = LastServerAnswer();

@@ -12,6 +12,7 @@
 #include "Check.h"
 #include "CommandLine.h"
 #include "CrashDump.h"
+#include "Handles.h"
 #include "Send.h"
 #include "SystemPaths.h"
 #include "TrovelLib.h"
@@ -165,13 +166,13 @@ int Run(const TrovelCommand& command)
         last[RunIdAt(t)] = Query(RunIdAt(t));
     const long long logStart = FileSize(".\\TrovelLog.txt");
 
-    HANDLE thread = CreateThread(nullptr, 0, RunSilently, &run, 0, nullptr);
-    if (thread == nullptr)
+    const KernelHandle thread(CreateThread(nullptr, 0, RunSilently, &run, 0, nullptr));
+    if (!thread)
         return Refuse("cannot start the run (error " + std::to_string(GetLastError()) + ")");
     ProgressDisplay display;
     std::map<DWORD, bool> moved;  // ids whose entry changed since the start: this run's
     for (bool running = true; running;) {
-        running = WaitForSingleObject(thread, 250) == WAIT_TIMEOUT;
+        running = WaitForSingleObject(thread.get(), 250) == WAIT_TIMEOUT;
         for (auto& entry : last) {
             const Seen now = Query(entry.first);
             const bool changed = now != entry.second;
@@ -181,7 +182,6 @@ int Run(const TrovelCommand& command)
                 display.Show(now, changed);
         }
     }
-    CloseHandle(thread);
     display.End();
 
     if (run.runId == 0) {

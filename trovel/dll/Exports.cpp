@@ -62,14 +62,15 @@ HANDLE StartWorker(WorkerJob* job)
 {
     HMODULE self = nullptr;
     GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&RunWorker), &self);
+    ModuleHandle reference(self);
     HANDLE thread = CreateThread(nullptr, 0, RunWorker, job, 0, nullptr);
     if (thread == nullptr) {
-        if (self != nullptr)
-            FreeLibrary(self);
         if (!job->claimedFolder.empty())
             g_claims.Release(job->claimedFolder);
         delete job;
+        return thread;
     }
+    reference.release();  // the thread's now: RunWorker lets it go as it ends
     return thread;
 }
 

@@ -168,14 +168,14 @@ bool PlaceFile(const std::string& content, int sampleId, const std::string& targ
 
 bool KeyIsEmpty(HKEY root, const char* key)
 {
-    HKEY handle = nullptr;
-    if (RegOpenKeyExA(root, key, 0, KEY_READ, &handle) != ERROR_SUCCESS)
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return false;
+    const RegistryKey handle(opened);
     DWORD subkeys = 0;
     DWORD values = 0;
-    const bool ok = RegQueryInfoKeyA(handle, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+    const bool ok = RegQueryInfoKeyA(handle.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(handle);
     return ok && subkeys == 0 && values == 0;
 }
 

@@ -1,6 +1,7 @@
 #include "SiteSetup.h"
 
 #include "FileTree.h"
+#include "Handles.h"
 #include "ReportPackage.h"
 #include "SetupItems.h"
 #include "Text.h"
@@ -32,11 +33,10 @@ std::string ProgramInUse(const std::string& programFolder)
         if (!FileExists(path))
             continue;
         // A running program cannot be opened for writing (the NSIS installer's test too).
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE)
+        const FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
             return std::string(program) + " is in use: close Corvida and the collector and start again.";
-        CloseHandle(file);
     }
     return "";
 }
