@@ -402,3 +402,30 @@ bool ReadFileText(const std::string& path, std::string& text)
     std::fclose(in);
     return true;
 }
+
+std::string CurrentFolder()
+{
+    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0)
+        return std::string();
+    std::vector<char> buffer(needed + 1, '\0');
+    const DWORD length = GetCurrentDirectoryA(needed + 1, buffer.data());
+    return std::string(buffer.data(), length <= needed ? length : 0);
+}
+
+std::string FullPath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    char full[MAX_PATH] = "";
+    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}

@@ -1,6 +1,7 @@
 // The run driver: one collection from device selection to the closing summary, and the
 // option text that hosts pass to an unattended run.
 #include "Collector.h"
+#include "CollectorSettings.h"
 
 #include "Definitions.h"
 #include "FileTree.h"
@@ -283,9 +284,7 @@ void CTrovelCollector::BuildSummary(std::string& out)
     std::string packages, name;
     for (int index = 0; defs.SelectedPackage(index, m_strConfigFile, name); ++index)
         packages += name + ",";
-    std::string target;
-    if (!defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "FTP Path", target))
-        defs.ReadProfile(m_strConfigFile, "CONFIGURATION", "FTP Server", target);
+    const std::string target = ReadFtpTarget(m_strConfigFile).text;
     out = ComposeSummary(m_bUploadTried, m_bFtpOk, packages, m_strZipPath, FtpServerName(target), m_strFailure,
                          m_nMissedFiles, m_strUploadRefused);
     if (!m_strTlsFailure.empty())

@@ -157,7 +157,6 @@ public:
     // Starts `file` through the shell, hidden; waits at most `waitMs` for it to end (0: no
     // wait). True when it started (and, with a wait, ended in time).
     bool RunProgram(const std::string& file, const std::string& parameters, unsigned waitMs = 0);
-    static bool ParseRegistryRoot(std::string& path, HKEY& root, std::string& subkey);
     unsigned m_nExportTimeoutMs = 120000;
 
     // The description file in the collection folder (planned by PlanPaths; planned here when

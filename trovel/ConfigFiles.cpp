@@ -1,18 +1,17 @@
 // The main and current configuration files: finding them, reading them through the
 // profile-string calls, and keeping the two copies in step.
 #include <cstdlib>
-#include <vector>
 
 #include "Definitions.h"
 #include "FileTree.h"
+#include "Profile.h"
 #include "Text.h"
 
 namespace {
 
 void WriteConfigKey(const std::string& file, const char* key, const std::string& value)
 {
-    if (!file.empty())
-        WritePrivateProfileStringA("CONFIGURATION", key, value.c_str(), file.c_str());
+    WriteProfileValue(file, "CONFIGURATION", key, value);
 }
 
 std::string FirstExisting(const std::string& folder, const char* first, const char* second)
@@ -39,12 +38,7 @@ std::string CTrovelDefinitions::MainConfigFile()
 int CTrovelDefinitions::ReadProfile(const std::string& file, const std::string& section, const std::string& key,
                                     std::string& value, DWORD size)
 {
-    value.clear();
-    if (file.empty() || size == 0)
-        return 0;
-    std::vector<char> buffer(size + 1, '\0');
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), size, file.c_str());
-    value = buffer.data();
+    value = ReadProfileValue(file, section, key, size);
     return value.empty() ? 0 : 1;
 }
 
@@ -100,12 +94,4 @@ void CTrovelDefinitions::WriteRegion(const std::string& region)
 {
     WriteConfigKey(MainConfigFile(), "Region", region);
     WriteConfigKey(CurrentConfigFile(), "Region", region);
-}
-
-std::string CTrovelDefinitions::MachineFolderName()
-{
-    const std::string config = CurrentConfigFile();
-    std::string id;
-    GetMachineId(config, id);
-    return ResolveLocalDirectory(config) + id;
 }

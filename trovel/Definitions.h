@@ -51,8 +51,6 @@ public:
     int CopyDefinitionFile(const std::string& source, const std::string& target);
     void WriteDeviceIdentity(const std::string& name, const std::string& id);
     void WriteRegion(const std::string& region);
-    // Local directory of the current configuration followed by the machine id.
-    std::string MachineFolderName();
 
     // ----- packages (Packages.cpp) -----
     int CountPackages(std::string& list);
@@ -99,7 +97,7 @@ public:
     std::string m_strDeviceType;  // device type read from SystemInfo.xml
     bool m_bSystemInfo = false;
     bool m_bUnattended = false;
-    int m_nDeviceChanged = 0;       // 100 once the user declined updated definition files
+    bool m_nDeviceChanged = false;  // true once the user declined updated definition files
     time_t m_time = 0;              // time of the last MakeStamp
 };
 
@@ -119,6 +117,13 @@ std::string KernelObjectName(const char* kind, const std::string& path);
 // Name of the definitions folder among the entries of a base folder: "Trovels Package" or
 // "Trovel Package" (any case), else "Current"; empty when there is none.
 std::string ChooseDefinitionsFolder(const std::vector<std::string>& entries);
+
+// Reading only, for runs and checks alike: the base folder that a directory file names
+// ("Path Directory", trimmed, ending with a backslash; ".\" when the file does not exist;
+// empty when the value is empty or too long), and the definitions folder in a base folder
+// (ending with a backslash; empty when there is none).
+std::string ReadBaseFolder(const std::string& directoryFile);
+std::string FindDefinitionsFolder(const std::string& base);
 
 // Seams for tests: a question answerer replacing the message box (empty = MessageBoxA),
 // and a scale for the fixed pauses.

@@ -1,23 +1,16 @@
 // Package selection and preparation: shipped packages (base folder "Packages") become
 // installed and current package files in the definitions folder.
-#include <cstdio>
 #include <set>
 
 #include "Definitions.h"
 #include "FileTree.h"
 #include "FindFiles.h"
+#include "Profile.h"
 #include "Text.h"
 
 namespace {
 
 const char kUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
-
-std::string NumberedKey(int index, const char* name)
-{
-    char key[32];
-    std::snprintf(key, sizeof key, "%d)%s", index, name);
-    return key;
-}
 
 std::string LastPart(const std::string& name)
 {
@@ -196,11 +189,7 @@ void CTrovelDefinitions::ClearSelection()
         return;
     text = Trim(text.substr(0, header)) + "\n\n";
     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out)
-        return;
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
+    WriteWholeFile(file, text);
 }
 
 void CTrovelDefinitions::RefreshCurrent(const std::string& list)
@@ -226,8 +215,7 @@ void CTrovelDefinitions::RefreshCurrent(const std::string& list)
         CopyDefinitionFile(main, current);
         int n = 0;
         for (const std::string& item : ListItems(selection))
-            WritePrivateProfileStringA("SELECT PACKAGE", NumberedKey(n++, "Name").c_str(),
-                                       ReplaceAll(LastPart(item), "*", "").c_str(), current.c_str());
+            WriteProfileValue(current, "SELECT PACKAGE", NumberedKey(n++, "Name"), ReplaceAll(LastPart(item), "*", ""));
     }
 
     for (const FolderEntry& entry : ListFolder(m_strDefDir)) {
@@ -240,7 +228,7 @@ void CTrovelDefinitions::RefreshCurrent(const std::string& list)
 int CTrovelDefinitions::UpdatePackages(const std::string& baseDir, const std::string& selection, std::string& updates,
                                        std::string& missing, int quiet, int refreshAll)
 {
-    if (m_bUnattended || m_nDeviceChanged == 100)
+    if (m_bUnattended || m_nDeviceChanged)
         return 1;
     if (quiet == 1 && refreshAll == 1) {
         ClearSelection();
@@ -275,8 +263,7 @@ int CTrovelDefinitions::UpdatePackages(const std::string& baseDir, const std::st
         int n = 0;
         for (const std::string& name : ListItems(selection))
             if (name.find("Include_") == std::string::npos && !current.empty())
-                WritePrivateProfileStringA("SELECT PACKAGE", NumberedKey(n++, "Name").c_str(), name.c_str(),
-                                           current.c_str());
+                WriteProfileValue(current, "SELECT PACKAGE", NumberedKey(n++, "Name"), name);
     }
     return 1;
 }

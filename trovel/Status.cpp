@@ -8,7 +8,9 @@
 #include "Definitions.h"
 #include "FileTree.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "Progress.h"
+#include "SystemFacts.h"
 #include "Text.h"
 
 namespace {
@@ -70,13 +72,6 @@ unsigned long long CreationTime(HANDLE process)
     return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-std::string ComputerName()
-{
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof name;
-    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
-}
-
 std::string OwnerText()
 {
     return std::to_string(GetCurrentProcessId()) + ":" + std::to_string(CreationTime(GetCurrentProcess())) + ":" +
@@ -103,29 +98,6 @@ bool OwnerEnded(const std::string& owner)
     if (created != 0 && actual != 0 && created != actual)
         ended = true;
     return ended;
-}
-
-std::string SlotKey(int n, const char* name)
-{
-    char key[32];
-    std::snprintf(key, sizeof key, "%d)%s", n, name);
-    return key;
-}
-
-// One INI read into a buffer of `size` characters; nothing is read from an empty path.
-std::string ReadKey(const std::string& file, const char* section, const std::string& key, DWORD size)
-{
-    if (file.empty())
-        return std::string();
-    std::vector<char> buffer(size + 1, '\0');
-    GetPrivateProfileStringA(section, key.c_str(), "", buffer.data(), size, file.c_str());
-    return buffer.data();
-}
-
-void WriteKey(const std::string& file, const char* section, const std::string& key, const std::string& value)
-{
-    if (!file.empty())
-        WritePrivateProfileStringA(section, key.c_str(), value.c_str(), file.c_str());
 }
 
 time_t Now()
@@ -248,18 +220,18 @@ int LookupStatusIn(const std::string& statusFile, DWORD runId, std::string& text
     text.clear();
     StatusFileLock lock(statusFile);
     for (int n = 0;; ++n) {
-        const std::string id = ReadKey(statusFile, kStatusSection, SlotKey(n, "ID"), 8);
+        const std::string id = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "ID"), 8);
         if (id.empty())
             return TROVEL_STATUS_NO_ENTRY;
         if (std::strtoul(id.c_str(), nullptr, 10) != runId)
             continue;
-        const std::string status = ReadKey(statusFile, kStatusSection, SlotKey(n, "STATUS"), 25);
-        text = ReadKey(statusFile, kStatusSection, SlotKey(n, "DESCRIPTION"), 255);
+        const std::string status = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "STATUS"), 25);
+        text = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "DESCRIPTION"), 255);
         if (status == "FAIL")
             return TROVEL_STATUS_FAILED;
         if (status == "COMPLETE")
             return TROVEL_STATUS_COMPLETED;
-        if (OwnerEnded(ReadKey(statusFile, kStatusSection, SlotKey(n, "OWNER"), 64))) {
+        if (OwnerEnded(ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "OWNER"), 64))) {
             text = kAbandonedText;
             return TROVEL_STATUS_FAILED;
         }
@@ -312,8 +284,8 @@ void CTrovelCollector::WriteStatus(const TrovelProgress& record)
     StatusFileLock lock(file);
     if (m_strRunId.empty()) {
         m_nStatusSlot = -1;
-        WriteKey(file, kUnnumberedSection, "STATUS", status);
-        WriteKey(file, kUnnumberedSection, "DESCRIPTION", record.text);
+        WriteProfileValue(file, kUnnumberedSection, "STATUS", status);
+        WriteProfileValue(file, kUnnumberedSection, "DESCRIPTION", record.text);
         return;
     }
     // The stored id is read to the length of this run's id.
@@ -321,21 +293,21 @@ void CTrovelCollector::WriteStatus(const TrovelProgress& record)
     int n = 0;
     // A run of another process started in the same second has the same id: a run keeps to
     // the slot it booked while that slot is still its own.
-    if (m_bSlotBooked && ReadKey(file, kStatusSection, SlotKey(m_nStatusSlot, "ID"), idSize) == m_strRunId &&
-        ReadKey(file, kStatusSection, SlotKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
+    if (m_bSlotBooked && ReadProfileValue(file, kStatusSection, NumberedKey(m_nStatusSlot, "ID"), idSize) == m_strRunId &&
+        ReadProfileValue(file, kStatusSection, NumberedKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
         n = m_nStatusSlot;
     } else {
         for (;; ++n) {
-            const std::string id = ReadKey(file, kStatusSection, SlotKey(n, "ID"), idSize);
+            const std::string id = ReadProfileValue(file, kStatusSection, NumberedKey(n, "ID"), idSize);
             if (id.empty() || id == m_strRunId)
                 break;
         }
     }
     m_nStatusSlot = n;
-    WriteKey(file, kStatusSection, SlotKey(n, "ID"), m_strRunId);
-    WriteKey(file, kStatusSection, SlotKey(n, "STATUS"), status);
-    WriteKey(file, kStatusSection, SlotKey(n, "DESCRIPTION"), record.text);
-    WriteKey(file, kStatusSection, SlotKey(n, "OWNER"), OwnerText());
+    WriteProfileValue(file, kStatusSection, NumberedKey(n, "ID"), m_strRunId);
+    WriteProfileValue(file, kStatusSection, NumberedKey(n, "STATUS"), status);
+    WriteProfileValue(file, kStatusSection, NumberedKey(n, "DESCRIPTION"), record.text);
+    WriteProfileValue(file, kStatusSection, NumberedKey(n, "OWNER"), OwnerText());
 }
 
 int CTrovelCollector::CreateStatusEntry()
@@ -359,13 +331,13 @@ bool CTrovelCollector::BookStatusEntry()
     if (FileExists(file)) {
         slot = -1;
         for (int n = 0; n <= 10 && slot < 0; ++n)
-            if (ReadKey(file, kStatusSection, SlotKey(n, "ID"), 8).empty())
+            if (ReadProfileValue(file, kStatusSection, NumberedKey(n, "ID"), 8).empty())
                 slot = n;
         if (slot < 0) {
             // All eleven taken: reuse the oldest, the later one on equal ids.
             unsigned long minimum = 0;
             for (int n = 0;; ++n) {
-                const std::string id = ReadKey(file, kStatusSection, SlotKey(n, "ID"), 8);
+                const std::string id = ReadProfileValue(file, kStatusSection, NumberedKey(n, "ID"), 8);
                 if (id.empty())
                     break;
                 const unsigned long value = std::strtoul(id.c_str(), nullptr, 10);
@@ -384,17 +356,17 @@ bool CTrovelCollector::BookStatusEntry()
 
     if (m_strRunId.empty()) {
         m_nStatusSlot = -1;
-        WriteKey(file, kUnnumberedSection, "STATUS", "WORKING");
-        WriteKey(file, kUnnumberedSection, "DESCRIPTION", "");
+        WriteProfileValue(file, kUnnumberedSection, "STATUS", "WORKING");
+        WriteProfileValue(file, kUnnumberedSection, "DESCRIPTION", "");
     } else {
         m_nStatusSlot = slot;
         m_bSlotBooked = true;
-        WriteKey(file, kStatusSection, SlotKey(slot, "ID"), m_strRunId);
-        WriteKey(file, kStatusSection, SlotKey(slot, "STATUS"), "WORKING");
-        WriteKey(file, kStatusSection, SlotKey(slot, "DESCRIPTION"), "");
-        WriteKey(file, kStatusSection, SlotKey(slot, "OWNER"), OwnerText());
+        WriteProfileValue(file, kStatusSection, NumberedKey(slot, "ID"), m_strRunId);
+        WriteProfileValue(file, kStatusSection, NumberedKey(slot, "STATUS"), "WORKING");
+        WriteProfileValue(file, kStatusSection, NumberedKey(slot, "DESCRIPTION"), "");
+        WriteProfileValue(file, kStatusSection, NumberedKey(slot, "OWNER"), OwnerText());
         // A reused slot forgets the folder of its former run (noted again once planned).
-        WritePrivateProfileStringA(kStatusSection, SlotKey(slot, "FOLDER").c_str(), nullptr, file.c_str());
+        DeleteProfileKey(file, kStatusSection, NumberedKey(slot, "FOLDER"));
     }
     return true;
 }
@@ -490,10 +462,10 @@ void CTrovelCollector::RecordCollectionFolder()
     const std::string& file = m_defs.m_strStatusFile;
     StatusFileLock lock(file);
     if (m_strRunId.empty()) {
-        WriteKey(file, kUnnumberedSection, "OWNER", OwnerText());
-        WriteKey(file, kUnnumberedSection, "FOLDER", m_strCollectDir);
-    } else if (m_bSlotBooked && ReadKey(file, kStatusSection, SlotKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
-        WriteKey(file, kStatusSection, SlotKey(m_nStatusSlot, "FOLDER"), m_strCollectDir);
+        WriteProfileValue(file, kUnnumberedSection, "OWNER", OwnerText());
+        WriteProfileValue(file, kUnnumberedSection, "FOLDER", m_strCollectDir);
+    } else if (m_bSlotBooked && ReadProfileValue(file, kStatusSection, NumberedKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
+        WriteProfileValue(file, kStatusSection, NumberedKey(m_nStatusSlot, "FOLDER"), m_strCollectDir);
     }
 }
 
@@ -508,15 +480,15 @@ void CTrovelCollector::RemoveDeadRunFolders()
     std::vector<Entry> entries{{kUnnumberedSection, "FOLDER", "OWNER", "without a run id"}};
     StatusFileLock lock(file);
     for (int n = 0;; ++n) {
-        const std::string id = ReadKey(file, kStatusSection, SlotKey(n, "ID"), 8);
+        const std::string id = ReadProfileValue(file, kStatusSection, NumberedKey(n, "ID"), 8);
         if (id.empty())
             break;
-        entries.push_back({kStatusSection, SlotKey(n, "FOLDER"), SlotKey(n, "OWNER"), id});
+        entries.push_back({kStatusSection, NumberedKey(n, "FOLDER"), NumberedKey(n, "OWNER"), id});
     }
     for (const Entry& entry : entries) {
-        const std::string folder = ReadKey(file, entry.section.c_str(), entry.folderKey, MAX_PATH * 2);
+        const std::string folder = ReadProfileValue(file, entry.section, entry.folderKey, MAX_PATH * 2);
         // Only a folder whose run's process has ended: a live run's is never touched.
-        if (folder.empty() || !OwnerEnded(ReadKey(file, entry.section.c_str(), entry.ownerKey, 64)))
+        if (folder.empty() || !OwnerEnded(ReadProfileValue(file, entry.section, entry.ownerKey, 64)))
             continue;
         if (FolderExists(folder) && IsCollectionFolderOf(folder, m_strLocalDir)) {
             const bool removed = DeleteFolder(folder, false);
@@ -526,7 +498,7 @@ void CTrovelCollector::RemoveDeadRunFolders()
             if (!removed)
                 continue;
         }
-        WriteKey(file, entry.section.c_str(), entry.folderKey, "");
+        WriteProfileValue(file, entry.section, entry.folderKey, "");
     }
 }
 

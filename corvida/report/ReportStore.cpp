@@ -3,6 +3,7 @@
 #include "FieldCatalogue.h"
 #include "FileTree.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "ToolConfig.h"
 
 #include <windows.h>
@@ -26,13 +27,6 @@ std::string FolderOf(const std::string& file)
 {
     std::string::size_type slash = file.find_last_of('\\');
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-}
-
-std::string ReadRaw(const std::string& file, const std::string& section, const std::string& key)
-{
-    char buffer[4000];
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof(buffer), file.c_str());
-    return buffer;
 }
 
 void FlushToDisk(const std::string& file)
@@ -60,7 +54,7 @@ bool WriteReportValue(const std::string& section, const std::string& key, const 
 void LoadReport(ReportRecord& record, const std::string& file)
 {
     for (const FieldInfo& field : ReportFields()) {
-        std::string raw = ReadRaw(file, field.group, field.key);
+        std::string raw = ReadProfileValue(file, field.group, field.key);
         if (field.kind == FieldKind::YesNo)
             record.*field.answer = ParseAnswer(raw);
         else

@@ -9,6 +9,7 @@
 #include "Registry.h"
 #include "ReportPackage.h"
 #include "ReportStore.h"
+#include "SetupItems.h"
 #include "TrovelLib.h"
 #include "Shortcut.h"
 #include "StateRegistry.h"
@@ -51,9 +52,7 @@ std::string Format(const char* format, Args... args)
 // A value of the report file, cut as the fixed 255-byte buffer cuts it.
 std::string ReadReportValue(const char* section, const char* key)
 {
-    char buffer[255];
-    GetPrivateProfileStringA(section, key, "", buffer, sizeof(buffer), kReportFile);
-    return buffer;
+    return ReadProfileValue(kReportFile, section, key, 255);
 }
 
 // The only archive in the collection folder, which a submission empties before its run.
@@ -87,11 +86,9 @@ std::string ReportNotCollectedMessage(const std::string& device)
     GetCurrentDirectoryA(MAX_PATH, folder);
     std::string names, problem;
     for (int n = 0;; ++n) {
-        char name[120] = "";
-        GetPrivateProfileStringA("SELECT PACKAGE", Format("%d)Name", n).c_str(), "", name, sizeof name, config.c_str());
-        if (name[0] == '\0')
+        std::string package = ReadProfileValue(config, "SELECT PACKAGE", NumberedKey(n, "Name"), 120);
+        if (package.empty())
             break;
-        std::string package = name;
         package = package.substr(package.find_last_of('\\') + 1);
         problem = ReportPackageProblem(std::string(kCurrentFolder) + "Current_Package_" + package + ".ini", folder);
         if (problem.empty())
@@ -181,15 +178,15 @@ std::string BuildTrovelIni(const std::string& ftpPath, const std::string& regist
 TransportProtection ReadTransportProtection(const std::string& toolConfig, const std::string& device)
 {
     TransportProtection protection;
-    protection.supportCertificate = IniValueOrEmpty(toolConfig, device, "Support Certificate");
-    protection.ftpTls = IniValueOrEmpty(toolConfig, device, "FTP TLS");
-    protection.ftpTlsFingerprint = IniValueOrEmpty(toolConfig, device, "FTP TLS Fingerprint");
+    protection.supportCertificate = ReadProfileValue(toolConfig, device, "Support Certificate");
+    protection.ftpTls = ReadProfileValue(toolConfig, device, "FTP TLS");
+    protection.ftpTlsFingerprint = ReadProfileValue(toolConfig, device, "FTP TLS Fingerprint");
     return protection;
 }
 
 std::string DirectoryIniBytes()
 {
-    return "\r\n\r\n [DIRECTORY]  \r\n\r\n Path Directory= .\\ \r\n";
+    return setup_items::kDirectoryIniTextCrLf;
 }
 
 int CCollector::PrepareCollectorConfiguration()
@@ -202,10 +199,10 @@ int CCollector::PrepareCollectorConfiguration()
     {
         std::ofstream out(trovelIni, std::ios::binary | std::ios::trunc);
         if (out) {
-            std::string ftpPath = IniValueOrEmpty(kToolConfigFile, device, "FTP Path");
-            std::string registryField = IniValueOrEmpty(kToolConfigFile, device, "SerialNumber");
+            std::string ftpPath = ReadProfileValue(kToolConfigFile, device, "FTP Path");
+            std::string registryField = ReadProfileValue(kToolConfigFile, device, "SerialNumber");
             std::string region = ReadReportValue("GroupCustomer", "CustomerRegion");
-            packageName = IniValueOrEmpty(kToolConfigFile, device, "PackageName");
+            packageName = ReadProfileValue(kToolConfigFile, device, "PackageName");
             std::string bytes = BuildTrovelIni(ftpPath, registryField, region, device, packageName,
                                                ReadTransportProtection(kToolConfigFile, device));
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -2,19 +2,13 @@
 
 #include "Check.h"
 #include "Collector.h"
+#include "CollectorSettings.h"
 #include "FileTree.h"
 #include "Text.h"
 
 #include <windows.h>
 
 namespace {
-
-std::string FullPath(const std::string& path)
-{
-    char full[MAX_PATH] = "";
-    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH ? std::string(full, length) : path;
-}
 
 SendOutcome Outcome(int code, const std::string& text)
 {
@@ -78,10 +72,7 @@ SendOutcome SendArchive(const std::string& archive)
     collector.m_strMachineId = machineId;
     collector.m_strStamp = stamp;
     std::string result;
-    std::string target;
-    collector.Definitions().ReadProfile(config, "CONFIGURATION", "FTP Path", target);
-    if (target.empty())
-        collector.Definitions().ReadProfile(config, "CONFIGURATION", "FTP Server", target);
+    const std::string target = ReadFtpTarget(config).text;
     // A site that seals its archives gets them sealed when sent by hand too.
     std::string refused;
     if (!collector.SealArchive(refused))

@@ -12,6 +12,7 @@
 #include "Check.h"
 #include "CommandLine.h"
 #include "CrashDump.h"
+#include "FileTree.h"
 #include "Send.h"
 #include "SystemPaths.h"
 #include "TrovelLib.h"
@@ -101,13 +102,6 @@ int Refuse(const std::string& text)
 {
     std::fprintf(stderr, "trovel: %s\nsee trovel --help\n", text.c_str());
     return 2;
-}
-
-std::string CurrentFolder()
-{
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    return folder;
 }
 
 // The run id the library gives a run started `offset` seconds from now: HHMMSS.
