@@ -339,7 +339,9 @@ static bool DeleteContentsW(const std::wstring& folder, bool recursive, bool pum
     return ok;
 }
 
-static std::wstring LongFolder(const std::string& folder)
+// The folder in long-path form without a trailing backslash, as RemoveDirectoryW and the
+// walk below take it.
+static std::wstring LongFolderNoBackslash(const std::string& folder)
 {
     std::wstring path = LongPath(AnsiToWide(folder));
     while (path.size() > 1 && path.back() == L'\\')
@@ -351,14 +353,14 @@ bool DeleteFolderContents(const std::string& folder, bool recursive, bool pump)
 {
     if (!IsFolder(folder))
         return false;
-    return DeleteContentsW(LongFolder(folder), recursive, pump);
+    return DeleteContentsW(LongFolderNoBackslash(folder), recursive, pump);
 }
 
 bool DeleteFolder(const std::string& folder, bool pump)
 {
     if (!IsFolder(folder))
         return true;
-    const std::wstring path = LongFolder(folder);
+    const std::wstring path = LongFolderNoBackslash(folder);
     if (!DeleteContentsW(path, true, pump))
         return false;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);

@@ -81,7 +81,7 @@ public:
     std::string m_strCollectDir;
     std::string m_strZipPath;
 
-    // ----- status file, log and progress (Status.cpp) -----
+    // ----- status file (StatusFile.cpp) and progress (ProgressReport.cpp) -----
     // Logs the text, then posts a TrovelProgress (Progress.h) to the progress window when
     // one exists, else writes the run's status slot.
     void ReportProgress(int percent, std::string title, std::string text, int code, int flag);

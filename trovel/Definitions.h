@@ -23,7 +23,7 @@ struct TrovelFilesEntry {
 
 class CTrovelDefinitions {
 public:
-    // ----- log, questions, progress window title, date stamp (Status.cpp) -----
+    // ----- log and questions (Log.cpp), progress window title (ProgressReport.cpp), date stamp (Clock.cpp) -----
     // Appends one line to ".\TrovelLog.txt": a plain line, or a marked ("***") one.
     void WriteLog(const std::string& text, bool plain);
     // Logs the text, then asks it (answers IDYES without asking in unattended or quiet
@@ -125,8 +125,8 @@ std::string ChooseDefinitionsFolder(const std::vector<std::string>& entries);
 std::string ReadBaseFolder(const std::string& directoryFile);
 std::string FindDefinitionsFolder(const std::string& base);
 
-// Seams for tests: a question answerer replacing the message box (empty = MessageBoxA),
-// and a scale for the fixed pauses.
+// Seams for tests: a question answerer replacing the message box (empty = MessageBoxA;
+// Log.cpp), and a scale for the fixed pauses (Clock.cpp).
 void SetQuestionHandler(std::function<int(const std::string& text, UINT type, int confirm)> handler);
 void TrovelPause(DWORD milliseconds);  // every fixed pause of the library goes through this
 void SetPauseScale(double scale);      // 0 = no pause

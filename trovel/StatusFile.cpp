@@ -1,4 +1,6 @@
-// Status file, log, progress records, questions and the date stamp.
+// The status file: a host polls the state of each run in its slot (booked, written,
+// looked up under a session-wide lock), and the collection folders of runs whose process
+// ended are removed on its word.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -19,17 +21,11 @@ const char kStatusSection[] = "StatusTrovel";
 // A run without a run id (funcTrovelLib) books its state here, so that it can neither
 // take nor hide a numbered slot of a run that hosts follow by its id.
 const char kUnnumberedSection[] = "StatusTrovelLib";
-const char kLogFile[] = ".\\TrovelLog.txt";
 // What a host reads for a run whose process ended while the run was still working.
 const char kAbandonedText[] = "File Collection failed! The collection process ended before the run finished.";
 // Longest wait for another process's update of the status file (each takes milliseconds).
 const DWORD kStatusLockMs = 10000;
 
-std::mutex g_seamMutex;
-std::function<int(const std::string&, UINT, int)> g_questionHandler;
-std::function<time_t()> g_clock;
-double g_pauseScale = 1.0;
-std::mutex g_logMutex;
 std::mutex g_publishedMutex;
 std::string g_publishedStatusFile;
 
@@ -100,44 +96,7 @@ bool OwnerEnded(const std::string& owner)
     return ended;
 }
 
-time_t Now()
-{
-    std::function<time_t()> clock;
-    {
-        std::lock_guard<std::mutex> lock(g_seamMutex);
-        clock = g_clock;
-    }
-    return clock ? clock() : std::time(nullptr);
-}
-
-// The current date as MM/DD/YY and time as HH:MM:SS, both from one reading of the clock.
-time_t NowTexts(std::string& date, std::string& time, time_t now = Now())
-{
-    struct tm local {};
-    localtime_s(&local, &now);
-    char d[16], t[16];
-    std::strftime(d, sizeof d, "%m/%d/%y", &local);
-    std::strftime(t, sizeof t, "%H:%M:%S", &local);
-    date = d;
-    time = t;
-    return now;
-}
-
 }  // namespace
-
-// ----- seams -----
-
-void SetQuestionHandler(std::function<int(const std::string& text, UINT type, int confirm)> handler)
-{
-    std::lock_guard<std::mutex> lock(g_seamMutex);
-    g_questionHandler = std::move(handler);
-}
-
-void SetClock(std::function<time_t()> clock)
-{
-    std::lock_guard<std::mutex> lock(g_seamMutex);
-    g_clock = std::move(clock);
-}
 
 void PublishStatusFile(const std::string& path)
 {
@@ -166,41 +125,6 @@ std::string KernelObjectName(const char* kind, const std::string& path)
     char name[64];
     std::snprintf(name, sizeof name, "Local\\Trovel%s.%016llx", kind, hash);
     return name;
-}
-
-void SetPauseScale(double scale)
-{
-    std::lock_guard<std::mutex> lock(g_seamMutex);
-    g_pauseScale = scale < 0 ? 0 : scale;
-}
-
-void TrovelPause(DWORD milliseconds)
-{
-    double scale;
-    {
-        std::lock_guard<std::mutex> lock(g_seamMutex);
-        scale = g_pauseScale;
-    }
-    const DWORD scaled = static_cast<DWORD>(milliseconds * scale);
-    if (scaled > 0)
-        Sleep(scaled);
-}
-
-void FillProgress(TrovelProgress& record, int percent, const std::string& title, const std::string& text, int code,
-                  int flag, int ftpResult)
-{
-    std::snprintf(record.title, sizeof record.title, "%s", title.c_str());
-    record.percent = percent;
-    std::snprintf(record.text, sizeof record.text, "%s", text.c_str());
-    record.code = code;
-    record.flag = flag;
-    record.ftpResult = ftpResult;
-}
-
-UINT TrovelProgressMessage()
-{
-    static const UINT id = RegisterWindowMessageA(TROVEL_PROGRESS_MESSAGE_NAME);
-    return id;
 }
 
 std::string StatusText(int code)
@@ -251,30 +175,6 @@ int CTrovelCollector::LookupStatus(DWORD runId, std::string& text)
         file = located.m_strStatusFile;
     }
     return LookupStatusIn(file, runId, text);
-}
-
-void CTrovelCollector::ReportProgress(int percent, std::string title, std::string text, int code, int flag)
-{
-    CTrovelDefinitions& defs = m_defs;
-    if (text != "Running...")
-        defs.WriteLog(text, true);
-
-    const std::string windowTitle = defs.WindowTitle();
-    HWND window = FindWindowA(nullptr, windowTitle.c_str());
-    if (window) {
-        // From the process heap, so that a host of any runtime can release it (HeapFree).
-        auto* record =
-            static_cast<TrovelProgress*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(TrovelProgress)));
-        if (!record)
-            return;
-        FillProgress(*record, percent, title, text, code, flag, m_bFtpOk);
-        if (!PostMessageA(window, TrovelProgressMessage(), TROVEL_PROGRESS_WPARAM, reinterpret_cast<LPARAM>(record)))
-            HeapFree(GetProcessHeap(), 0, record);  // never delivered: nobody else will release it
-        return;
-    }
-    TrovelProgress record;
-    FillProgress(record, percent, title, ReplaceAll(text, "\r\n", " ") + "\n", code, flag, m_bFtpOk);
-    WriteStatus(record);
 }
 
 void CTrovelCollector::WriteStatus(const TrovelProgress& record)
@@ -373,61 +273,6 @@ bool CTrovelCollector::BookStatusEntry()
 
 // ----- CTrovelDefinitions -----
 
-void CTrovelDefinitions::WriteLog(const std::string& text, bool plain)
-{
-    std::string date, time;
-    NowTexts(date, time, std::time(nullptr));  // the log keeps real time even under a test clock
-    std::string line = date + "  " + time + "  |  ";
-    if (!plain)
-        line += "***  ";
-    line += ReplaceAll(text, "\n", " ");
-    line += "\n";
-
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    FILE* log = std::fopen(kLogFile, "ab");
-    if (!log)
-        return;  // the line is dropped
-    std::fwrite(line.data(), 1, line.size(), log);
-    std::fclose(log);
-}
-
-int CTrovelDefinitions::AskUser(const std::string& text, UINT type, bool quiet, bool confirm)
-{
-    WriteLog(text, confirm);
-    if (m_bUnattended || quiet)
-        return IDYES;
-    std::function<int(const std::string&, UINT, int)> handler;
-    {
-        std::lock_guard<std::mutex> lock(g_seamMutex);
-        handler = g_questionHandler;
-    }
-    if (handler)
-        return handler(text, type, confirm);
-    return MessageBoxA(nullptr, text.c_str(), confirm ? "Confirmation" : "Error", type);
-}
-
-std::string CTrovelDefinitions::WindowTitle()
-{
-    std::string device;
-    if (ReadProfile(CurrentConfigFile(), "CONFIGURATION", "DEVICE Name", device))
-        return "Trovel - " + device;
-    return "Trovel";
-}
-
-std::string CTrovelDefinitions::MakeStamp(std::string& timeText)
-{
-    std::string date, time, month, day, year, hours, minutes, seconds;
-    m_time = NowTexts(date, time);
-    FieldOf(date, 0, month, '/');
-    FieldOf(date, 1, day, '/');
-    FieldOf(date, 2, year, '/');
-    FieldOf(time, 0, hours, ':');
-    FieldOf(time, 1, minutes, ':');
-    FieldOf(time, 2, seconds, ':');
-    timeText = hours + "_" + minutes + "_" + seconds;
-    return "20" + year + "_" + month + "_" + day + "_" + hours + "_" + minutes;
-}
-
 // ----- collection folders of runs whose process ended -----
 
 namespace {
@@ -501,4 +346,5 @@ void CTrovelCollector::RemoveDeadRunFolders()
         WriteProfileValue(file, entry.section, entry.folderKey, "");
     }
 }
+
 
