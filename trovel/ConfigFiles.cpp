@@ -25,17 +25,17 @@ std::string FirstExisting(const std::string& folder, const char* first, const ch
 
 }  // namespace
 
-std::string CTrovelDefinitions::CurrentConfigFile()
+std::string CTrovelDefinitionsReader::CurrentConfigFile()
 {
     return FirstExisting(m_strDefDir, "Current_Trovel.ini", "Current_Trovels.ini");
 }
 
-std::string CTrovelDefinitions::MainConfigFile()
+std::string CTrovelDefinitionsReader::MainConfigFile()
 {
     return FirstExisting(m_strDefDir, "Trovel.ini", "Trovels.ini");
 }
 
-int CTrovelDefinitions::ReadProfile(const std::string& file, const std::string& section, const std::string& key,
+int CTrovelDefinitionsReader::ReadProfile(const std::string& file, const std::string& section, const std::string& key,
                                     std::string& value, DWORD size)
 {
     value = ReadProfileValue(file, section, key, size);
@@ -60,7 +60,7 @@ std::string CTrovelDefinitions::ResolveLocalDirectory(const std::string& configF
     return local;
 }
 
-int CTrovelDefinitions::IsNewer(const std::string& fileA, const std::string& fileB, const std::string& section,
+int CTrovelDefinitionsReader::IsNewer(const std::string& fileA, const std::string& fileB, const std::string& section,
                                 int& found)
 {
     if (!FileExists(fileB)) {

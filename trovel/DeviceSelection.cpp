@@ -17,7 +17,6 @@ const char kDevicesFile[] = ".\\Devices.ini";
 const char kTrovelKey[] = "Software\\Velmora\\Trovel";
 const char kNotSupported[] = "Device selected for Trovel is not supported.";
 const char kNoDeviceIdentity[] = "The current device configuration has no Device ID or DEVICE Name.";
-const char kUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
 
 std::string MissingDeviceFile(const std::string& file)
 {
@@ -104,7 +103,7 @@ int CTrovelDefinitions::SelectDevice(std::string& result)
     return PrepareDefinitions(base, result, 0, 0);
 }
 
-void CTrovelDefinitions::SetDefinitionsDir(const std::string& dir)
+void CTrovelDefinitionsReader::SetDefinitionsDir(const std::string& dir)
 {
     m_strDefDir = dir;
     m_strStatusFile = dir.empty() ? std::string() : dir + "TrovelStatus.ini";
@@ -117,7 +116,7 @@ bool BaseFolderFits(const std::string& base)
     return base.size() + sizeof kLongestBelow - 1 < MAX_PATH;
 }
 
-bool CTrovelDefinitions::LocateDefinitions()
+bool CTrovelDefinitionsReader::LocateDefinitions()
 {
     const std::string base = ReadBaseFolder(kDirectoryFile);
     if (base.empty())
@@ -177,12 +176,12 @@ int CTrovelDefinitions::FindDefinitionsDir(const std::string& base, std::string&
     return 0;
 }
 
-int CTrovelDefinitions::FindSystemInfo(std::string& path)
+int CTrovelDefinitionsReader::FindSystemInfo(std::string& path)
 {
     return FindSystemInfoFile(path) ? 1 : 0;
 }
 
-int CTrovelDefinitions::ReadXmlTag(const std::string& path, const std::string& marker, const std::string& tag,
+int CTrovelDefinitionsReader::ReadXmlTag(const std::string& path, const std::string& marker, const std::string& tag,
                                    std::string& value)
 {
     value.clear();
@@ -315,7 +314,7 @@ int CTrovelDefinitions::CheckDevice(const std::string& baseDir, const std::strin
         int found = 1;
         const std::string current = CurrentConfigFile();
         if (IsNewer(deviceFile, current, "Device Version", found)) {
-            if (AskUser(kUpdateQuestion, MB_YESNO | MB_ICONEXCLAMATION, false, true) == IDYES) {
+            if (AskUser(kDefinitionsUpdateQuestion, MB_YESNO | MB_ICONEXCLAMATION, false, true) == IDYES) {
                 std::string region;
                 ReadProfile(current, "CONFIGURATION", "Region", region);
                 CopyDefinitionFile(deviceFile, MainConfigFile());
@@ -340,7 +339,7 @@ int CTrovelDefinitions::CheckDevice(const std::string& baseDir, const std::strin
     return TROVEL_OUTCOME_COMPLETED;
 }
 
-int CTrovelDefinitions::GetMachineId(const std::string& configFile, std::string& id)
+int CTrovelDefinitionsReader::GetMachineId(const std::string& configFile, std::string& id)
 {
     id.clear();
     std::string value;

@@ -8,9 +8,9 @@
 #include "Profile.h"
 #include "Text.h"
 
-namespace {
+const char kDefinitionsUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
 
-const char kUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
+namespace {
 
 std::string LastPart(const std::string& name)
 {
@@ -96,7 +96,7 @@ void RemoveFile(const std::string& path)
 
 }  // namespace
 
-int CTrovelDefinitions::CountPackages(std::string& list)
+int CTrovelDefinitionsReader::CountPackages(std::string& list)
 {
     list.clear();
     int count = 0;
@@ -110,17 +110,17 @@ int CTrovelDefinitions::CountPackages(std::string& list)
     return count;
 }
 
-int CTrovelDefinitions::SelectedPackage(int index, const std::string& file, std::string& name)
+int CTrovelDefinitionsReader::SelectedPackage(int index, const std::string& file, std::string& name)
 {
     return ReadProfile(file, "SELECT PACKAGE", NumberedKey(index, "Name"), name, 120);
 }
 
-int CTrovelDefinitions::IncludedPackage(int index, const std::string& file, std::string& name)
+int CTrovelDefinitionsReader::IncludedPackage(int index, const std::string& file, std::string& name)
 {
     return ReadProfile(file, "INCLUDE PACKAGE", NumberedKey(index, "Name"), name, 120);
 }
 
-void CTrovelDefinitions::SelectionList(const std::string& file, std::string& list, int& count)
+void CTrovelDefinitionsReader::SelectionList(const std::string& file, std::string& list, int& count)
 {
     list.clear();
     count = 0;
@@ -131,7 +131,7 @@ void CTrovelDefinitions::SelectionList(const std::string& file, std::string& lis
     }
 }
 
-int CTrovelDefinitions::ReadFileEntry(int index, const std::string& packageFile, TrovelFilesEntry& entry)
+int CTrovelDefinitionsReader::ReadFileEntry(int index, const std::string& packageFile, TrovelFilesEntry& entry)
 {
     entry = TrovelFilesEntry();
     if (!ReadProfile(packageFile, "FILES", NumberedKey(index, "Filenum"), entry.filenum, 4))
@@ -144,17 +144,17 @@ int CTrovelDefinitions::ReadFileEntry(int index, const std::string& packageFile,
     return 1;
 }
 
-int CTrovelDefinitions::ReadRegistryEntry(int index, const std::string& packageFile, std::string& key)
+int CTrovelDefinitionsReader::ReadRegistryEntry(int index, const std::string& packageFile, std::string& key)
 {
     return ReadProfile(packageFile, "REGISTRY", NumberedKey(index, "HKEY"), key, 1000);
 }
 
-std::string CTrovelDefinitions::CurrentPackageFile(const std::string& name)
+std::string CTrovelDefinitionsReader::CurrentPackageFile(const std::string& name)
 {
     return m_strDefDir + "Current_Package_" + name + ".ini";
 }
 
-std::string CTrovelDefinitions::InstalledPackageFile(const std::string& name)
+std::string CTrovelDefinitionsReader::InstalledPackageFile(const std::string& name)
 {
     return m_strDefDir + "package_" + name + ".ini";
 }
@@ -235,7 +235,8 @@ int CTrovelDefinitions::UpdatePackages(const std::string& baseDir, const std::st
         updates = selection;
     }
     bool changed = false;
-    if (!updates.empty() && AskUser(kUpdateQuestion, MB_YESNO | MB_ICONEXCLAMATION, quiet != 0, true) == IDYES) {
+    if (!updates.empty() &&
+        AskUser(kDefinitionsUpdateQuestion, MB_YESNO | MB_ICONEXCLAMATION, quiet != 0, true) == IDYES) {
         DeleteCurrentPackages();
         changed = true;
         if (CurrentConfigFile().find("\\Current\\") != std::string::npos) {

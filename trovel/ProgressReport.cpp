@@ -46,7 +46,7 @@ void CTrovelCollector::ReportProgress(int percent, std::string title, std::strin
     WriteStatus(record);
 }
 
-std::string CTrovelDefinitions::WindowTitle()
+std::string CTrovelDefinitionsReader::WindowTitle()
 {
     std::string device;
     if (ReadProfile(CurrentConfigFile(), "CONFIGURATION", "DEVICE Name", device))

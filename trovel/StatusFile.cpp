@@ -170,7 +170,7 @@ int CTrovelCollector::LookupStatus(DWORD runId, std::string& text)
     std::string file = PublishedStatusFile();
     if (file.empty()) {
         // No run yet in this process: the status file where a run would find it.
-        CTrovelDefinitions located;
+        CTrovelDefinitionsReader located;
         located.LocateDefinitions();
         file = located.m_strStatusFile;
     }

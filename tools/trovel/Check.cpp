@@ -372,7 +372,7 @@ void CheckDefinitions(Checks& checks, const std::string& folder)
     }
     base = FullPath(base);
     AddTrailingBackslash(base);
-    CTrovelDefinitions definitions;
+    CTrovelDefinitionsReader definitions;
     definitions.SetDefinitionsDir(FindDefinitionsFolder(base));
     const std::string& defDir = definitions.m_strDefDir;
     if (defDir.empty()) {
