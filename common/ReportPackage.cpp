@@ -1,5 +1,6 @@
 #include "ReportPackage.h"
 
+#include "Profile.h"
 #include "Text.h"
 
 #include <windows.h>
@@ -13,9 +14,7 @@ const char kReportFile[] = "Corvidadata.ini";
 
 std::string Profile(const std::string& file, const char* section, const std::string& key)
 {
-    char value[4000] = "";
-    GetPrivateProfileStringA(section, key.c_str(), "", value, sizeof value, file.c_str());
-    return Trim(value);
+    return Trim(ReadProfileValue(file, section, key));
 }
 
 std::string WithoutTrailingBackslash(std::string path)

@@ -1,8 +1,8 @@
 // The run driver: one collection from device selection to the closing summary, and the
 // option text that hosts pass to an unattended run.
 #include "Collector.h"
-#include "CollectorSettings.h"
 
+#include "CollectorSettings.h"
 #include "Definitions.h"
 #include "FileTree.h"
 #include "FtpTransport.h"

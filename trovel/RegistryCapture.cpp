@@ -10,7 +10,6 @@
 
 #include <shellapi.h>
 
-
 namespace {
 
 const size_t kMaxShortKeyName = 245;

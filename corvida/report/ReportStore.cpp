@@ -47,8 +47,7 @@ void SetSaveStepHook(SaveStepHook hook)
 bool WriteReportValue(const std::string& section, const std::string& key, const std::string& value,
                       const std::string& file)
 {
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), EncodeLineBreaks(value).c_str(),
-                                      file.c_str()) != FALSE;
+    return WriteProfileValue(file, section, key, EncodeLineBreaks(value));
 }
 
 void LoadReport(ReportRecord& record, const std::string& file)

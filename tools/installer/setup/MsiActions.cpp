@@ -7,6 +7,7 @@
 
 #include "FileTree.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "Text.h"
 
 #include <windows.h>
@@ -345,7 +346,7 @@ extern "C" __declspec(dllexport) UINT __stdcall PlaceSiteFiles(MSIHANDLE session
         if (p.value.empty())
             continue;
         // Without it the site would go on unprotected while believing otherwise.
-        if (!WritePrivateProfileStringA(product.c_str(), p.key, p.value.c_str(), configFile.c_str())) {
+        if (!WriteProfileValue(configFile, product, p.key, p.value)) {
             Log(session, std::string("\"") + p.key + "\" could not be written to " + configFile);
             return ERROR_INSTALL_FAILURE;
         }
