@@ -30,11 +30,10 @@ std::vector<PackageFileEntry> ReadPackageFileEntries(const std::string& packageF
 {
     std::vector<PackageFileEntry> entries;
     for (int n = 0;; ++n) {
-        const std::string prefix = std::to_string(n) + ")";
-        PackageFileEntry entry{Profile(packageFile, "FILES", prefix + "Filenum"),
-                               Profile(packageFile, "FILES", prefix + "Recursive"),
-                               Profile(packageFile, "FILES", prefix + "Directory"),
-                               Profile(packageFile, "FILES", prefix + "FileFormat")};
+        PackageFileEntry entry{Profile(packageFile, "FILES", NumberedKey(n, "Filenum")),
+                               Profile(packageFile, "FILES", NumberedKey(n, "Recursive")),
+                               Profile(packageFile, "FILES", NumberedKey(n, "Directory")),
+                               Profile(packageFile, "FILES", NumberedKey(n, "FileFormat"))};
         if (entry.fileNum.empty())
             break;
         entries.push_back(entry);
