@@ -274,7 +274,9 @@ static bool DeleteContentsW(const std::wstring& folder, bool pump)
     return ok;
 }
 
-static std::wstring LongFolder(const std::string& folder)
+// The folder in long-path form without a trailing backslash, as RemoveDirectoryW and the
+// walk below take it.
+static std::wstring LongFolderNoBackslash(const std::string& folder)
 {
     std::wstring path = LongPath(AnsiToWide(folder));
     while (path.size() > 1 && path.back() == L'\\')
@@ -286,7 +288,7 @@ bool DeleteFolder(const std::string& folder, bool pump)
 {
     if (!IsFolder(folder))
         return true;
-    const std::wstring path = LongFolder(folder);
+    const std::wstring path = LongFolderNoBackslash(folder);
     if (!DeleteContentsW(path, pump))
         return false;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
@@ -328,4 +330,31 @@ bool ReadFileText(const std::string& path, std::string& text)
     while ((got = std::fread(buffer, 1, sizeof buffer, in.get())) > 0)
         text.append(buffer, got);
     return true;
+}
+
+std::string CurrentFolder()
+{
+    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+    if (needed == 0)
+        return std::string();
+    std::vector<char> buffer(needed + 1, '\0');
+    const DWORD length = GetCurrentDirectoryA(needed + 1, buffer.data());
+    return std::string(buffer.data(), length <= needed ? length : 0);
+}
+
+std::string FullPath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    char full[MAX_PATH] = "";
+    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::string(full, length) : path;
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
 }

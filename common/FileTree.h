@@ -48,6 +48,14 @@ bool CreateFolderPath(const std::string& path);
 
 // The whole file's bytes; false (`text` empty) when it cannot be opened.
 bool ReadFileText(const std::string& path, std::string& text);
+// Creates or replaces the file with exactly `bytes`; false when any of them was not written.
+bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 bool FileExists(const std::string& path);    // a file, not a folder
 bool FolderExists(const std::string& path);
+
+// The process's current folder; empty when it cannot be read.
+std::string CurrentFolder();
+// The path made absolute against the current folder, "." and ".." resolved; the path as
+// given when it is empty or its full form does not fit in MAX_PATH.
+std::string FullPath(const std::string& path);

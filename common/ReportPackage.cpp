@@ -1,5 +1,6 @@
 #include "ReportPackage.h"
 
+#include "Profile.h"
 #include "Text.h"
 
 #include <windows.h>
@@ -13,9 +14,7 @@ const char kReportFile[] = "Corvidadata.ini";
 
 std::string Profile(const std::string& file, const char* section, const std::string& key)
 {
-    char value[4000] = "";
-    GetPrivateProfileStringA(section, key.c_str(), "", value, sizeof value, file.c_str());
-    return Trim(value);
+    return Trim(ReadProfileValue(file, section, key));
 }
 
 std::string WithoutTrailingBackslash(std::string path)
@@ -31,11 +30,10 @@ std::vector<PackageFileEntry> ReadPackageFileEntries(const std::string& packageF
 {
     std::vector<PackageFileEntry> entries;
     for (int n = 0;; ++n) {
-        const std::string prefix = std::to_string(n) + ")";
-        PackageFileEntry entry{Profile(packageFile, "FILES", prefix + "Filenum"),
-                               Profile(packageFile, "FILES", prefix + "Recursive"),
-                               Profile(packageFile, "FILES", prefix + "Directory"),
-                               Profile(packageFile, "FILES", prefix + "FileFormat")};
+        PackageFileEntry entry{Profile(packageFile, "FILES", NumberedKey(n, "Filenum")),
+                               Profile(packageFile, "FILES", NumberedKey(n, "Recursive")),
+                               Profile(packageFile, "FILES", NumberedKey(n, "Directory")),
+                               Profile(packageFile, "FILES", NumberedKey(n, "FileFormat"))};
         if (entry.fileNum.empty())
             break;
         entries.push_back(entry);

@@ -1,6 +1,8 @@
 #pragma once
 // The few string helpers every module needs.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 // Characters removed by Trim: blank, tab, carriage return, line feed, vertical tab, form feed.
 std::string Trim(const std::string& s);
@@ -20,3 +22,15 @@ std::string FileSafeName(std::string name);
 // first `tag` after `anchor` and the closing tag that follows ("<Detected>" closes with
 // "</Detected>"). False, `value` untouched, when the anchor, the tag or its closing is missing.
 bool FindTaggedText(const std::string& text, const std::string& anchor, const std::string& tag, std::string& value);
+
+// printf-style formatting into a string, for the fixed formats of files and command lines.
+template <typename... Args>
+std::string FormatText(const char* format, Args... args)
+{
+    const int length = std::snprintf(nullptr, 0, format, args...);
+    if (length <= 0)
+        return std::string();
+    std::vector<char> buffer(static_cast<size_t>(length) + 1);
+    std::snprintf(buffer.data(), buffer.size(), format, args...);
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}

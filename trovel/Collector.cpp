@@ -2,6 +2,7 @@
 // option text that hosts pass to an unattended run.
 #include "Collector.h"
 
+#include "CollectorSettings.h"
 #include "Definitions.h"
 #include "FileTree.h"
 #include "FtpTransport.h"

@@ -70,8 +70,6 @@ public:
     static std::string PackageLine(const std::string& packages);
     // Server part of an "FTP Path" / "FTP Server" value: the text before its first backslash.
     static std::string FtpServerName(const std::string& target);
-    // Registry path parsing used by the device selection.
-    static bool ParseRegistryRoot(std::string& path, HKEY& root, std::string& subkey);
 
     CTrovelDefinitions& Definitions() { return m_defs; }
 
@@ -84,7 +82,7 @@ public:
     std::string m_strLocalDir;
     std::string m_strCollectDir;
 
-    // ----- status file, log and progress (Status.cpp) -----
+    // ----- status file (StatusFile.cpp) and progress (ProgressReport.cpp) -----
     // Logs the text, then posts a TrovelProgress (Progress.h) to the progress window when
     // one exists, else writes the run's status slot.
     void ReportProgress(int percent, std::string title, std::string text, int code, int flag);

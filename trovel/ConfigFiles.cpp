@@ -1,18 +1,17 @@
 // The main and current configuration files: finding them, reading them through the
 // profile-string calls, and keeping the two copies in step.
 #include <cstdlib>
-#include <vector>
 
 #include "Definitions.h"
 #include "FileTree.h"
+#include "Profile.h"
 #include "Text.h"
 
 namespace {
 
 void WriteConfigKey(const std::string& file, const char* key, const std::string& value)
 {
-    if (!file.empty())
-        WritePrivateProfileStringA("CONFIGURATION", key, value.c_str(), file.c_str());
+    WriteProfileValue(file, "CONFIGURATION", key, value);
 }
 
 std::string FirstExisting(const std::string& folder, const char* first, const char* second)
@@ -26,25 +25,20 @@ std::string FirstExisting(const std::string& folder, const char* first, const ch
 
 }  // namespace
 
-std::string CTrovelDefinitions::CurrentConfigFile()
+std::string CTrovelDefinitionsReader::CurrentConfigFile()
 {
     return FirstExisting(m_strDefDir, "Current_Trovel.ini", "Current_Trovels.ini");
 }
 
-std::string CTrovelDefinitions::MainConfigFile()
+std::string CTrovelDefinitionsReader::MainConfigFile()
 {
     return FirstExisting(m_strDefDir, "Trovel.ini", "Trovels.ini");
 }
 
-int CTrovelDefinitions::ReadProfile(const std::string& file, const std::string& section, const std::string& key,
+int CTrovelDefinitionsReader::ReadProfile(const std::string& file, const std::string& section, const std::string& key,
                                     std::string& value, DWORD size)
 {
-    value.clear();
-    if (file.empty() || size == 0)
-        return 0;
-    std::vector<char> buffer(size + 1, '\0');
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), size, file.c_str());
-    value = buffer.data();
+    value = ReadProfileValue(file, section, key, size);
     return value.empty() ? 0 : 1;
 }
 
@@ -66,7 +60,7 @@ std::string CTrovelDefinitions::ResolveLocalDirectory(const std::string& configF
     return local;
 }
 
-int CTrovelDefinitions::IsNewer(const std::string& fileA, const std::string& fileB, const std::string& section,
+int CTrovelDefinitionsReader::IsNewer(const std::string& fileA, const std::string& fileB, const std::string& section,
                                 int& found)
 {
     if (!FileExists(fileB)) {
@@ -100,12 +94,4 @@ void CTrovelDefinitions::WriteRegion(const std::string& region)
 {
     WriteConfigKey(MainConfigFile(), "Region", region);
     WriteConfigKey(CurrentConfigFile(), "Region", region);
-}
-
-std::string CTrovelDefinitions::MachineFolderName()
-{
-    const std::string config = CurrentConfigFile();
-    std::string id;
-    GetMachineId(config, id);
-    return ResolveLocalDirectory(config) + id;
 }

@@ -1,13 +1,14 @@
 // Directory file, definitions folder, device choice and installation, the registry
 // device list, and the machine id.
-#include <cstdio>
-
-#include "Collector.h"
 #include "Definitions.h"
 #include "FileTree.h"
 #include "FindFiles.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "Registry.h"
+#include "RegistryReference.h"
+#include "SetupItems.h"
+#include "SystemFacts.h"
 #include "Text.h"
 
 namespace {
@@ -15,41 +16,12 @@ namespace {
 const char kDirectoryFile[] = ".\\Directory.ini";
 const char kDevicesFile[] = ".\\Devices.ini";
 const char kTrovelKey[] = "Software\\Velmora\\Trovel";
-const char kDefaultDirectoryText[] = "\n\n [DIRECTORY]  \n\n Path Directory= .\\ \n";
 const char kNotSupported[] = "Device selected for Trovel is not supported.";
 const char kNoDeviceIdentity[] = "The current device configuration has no Device ID or DEVICE Name.";
-const char kUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
 
 std::string MissingDeviceFile(const std::string& file)
 {
     return "Missing or invalid device configuration file '" + file + "'.";
-}
-
-std::string ComputerName()
-{
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = "";
-    DWORD size = sizeof name;
-    if (!GetComputerNameA(name, &size))
-        return std::string();
-    return name;
-}
-
-// A registry value given by its full path ("HKEY_LOCAL_MACHINE\SOFTWARE\...\Value").
-std::string ReadRegistryValue(std::string path)
-{
-    HKEY root = nullptr;
-    std::string full = path;
-    if (!CTrovelCollector::ParseRegistryRoot(path, root, full) || root == nullptr)
-        return std::string();
-    const auto first = full.find('\\');
-    const auto last = full.rfind('\\');
-    if (first == std::string::npos || last == first)
-        return std::string();
-    CRegistry key;
-    std::string value;
-    if (key.Open(root, full.substr(first + 1, last - first - 1)))
-        key.GetString(value, full.substr(last + 1));
-    return value;
 }
 
 // Installs the device's definitions and brings them up to date: 1, or the first failure.
@@ -111,11 +83,7 @@ int CTrovelDefinitions::SelectDevice(std::string& result)
         }
     } else {
         base = ".\\";
-        const StdioFile out(std::fopen(kDirectoryFile, "wb"));
-        if (out) {
-            std::fputs(kDefaultDirectoryText, out.get());
-            directoryCreated = true;
-        }
+        directoryCreated = WriteWholeFile(kDirectoryFile, setup_items::kDirectoryIniText);
     }
 
     hasConfig = 0;
@@ -132,11 +100,11 @@ int CTrovelDefinitions::SelectDevice(std::string& result)
     if (dir.empty() && !directoryFound)
         return TROVEL_OUTCOME_NO_DIRECTORY_FILE;
     if (directoryCreated)
-        WritePrivateProfileStringA("Directory", "Path Directory", ".\\", kDirectoryFile);
+        WriteProfileValue(kDirectoryFile, "Directory", "Path Directory", ".\\");
     return PrepareDefinitions(base, result, 0, 0);
 }
 
-void CTrovelDefinitions::SetDefinitionsDir(const std::string& dir)
+void CTrovelDefinitionsReader::SetDefinitionsDir(const std::string& dir)
 {
     m_strDefDir = dir;
     m_strStatusFile = dir.empty() ? std::string() : dir + "TrovelStatus.ini";
@@ -149,24 +117,35 @@ bool BaseFolderFits(const std::string& base)
     return base.size() + sizeof kLongestBelow - 1 < MAX_PATH;
 }
 
-bool CTrovelDefinitions::LocateDefinitions()
+bool CTrovelDefinitionsReader::LocateDefinitions()
 {
-    std::string base = ".\\";
-    if (FileExists(kDirectoryFile)) {
-        ReadProfile(kDirectoryFile, "Directory", "Path Directory", base);
-        base = Trim(base);
-        if (base.empty() || !BaseFolderFits(base))
-            return false;
-        if (!EndsWith(base, "\\"))
-            base += "\\";
-    }
+    const std::string base = ReadBaseFolder(kDirectoryFile);
+    if (base.empty())
+        return false;
+    SetDefinitionsDir(FindDefinitionsFolder(base));
+    return !m_strDefDir.empty();
+}
+
+std::string ReadBaseFolder(const std::string& directoryFile)
+{
+    if (!FileExists(directoryFile))
+        return ".\\";
+    std::string base = Trim(ReadProfileValue(directoryFile, "Directory", "Path Directory"));
+    if (base.empty() || !BaseFolderFits(base))
+        return std::string();
+    if (!EndsWith(base, "\\"))
+        base += "\\";
+    return base;
+}
+
+std::string FindDefinitionsFolder(const std::string& base)
+{
     std::vector<std::string> folders;
     for (const FolderEntry& entry : ListFolder(base))
         if (entry.isFolder)
             folders.push_back(entry.name);
     const std::string name = ChooseDefinitionsFolder(folders);
-    SetDefinitionsDir(name.empty() ? std::string() : base + name + "\\");
-    return !name.empty();
+    return name.empty() ? std::string() : base + name + "\\";
 }
 
 std::string ChooseDefinitionsFolder(const std::vector<std::string>& entries)
@@ -180,18 +159,13 @@ std::string ChooseDefinitionsFolder(const std::vector<std::string>& entries)
 
 int CTrovelDefinitions::FindDefinitionsDir(const std::string& base, std::string& dir, int& hasConfig)
 {
-    std::vector<std::string> folders;
-    for (const FolderEntry& entry : ListFolder(base))
-        if (entry.isFolder)
-            folders.push_back(entry.name);
-    const std::string found = ChooseDefinitionsFolder(folders);
-
+    const std::string found = FindDefinitionsFolder(base);
     if (found.empty()) {
         dir = m_strDefDir = base + "Current\\";
         CreateDirectoryA(dir.c_str(), nullptr);
         return 0;
     }
-    dir = m_strDefDir = base + found + "\\";
+    dir = m_strDefDir = found;
     if (FileExists(dir + "Trovel.ini")) {
         hasConfig = 1;
         return FileExists(dir + "Current_Trovel.ini") ? 1 : 0;
@@ -203,25 +177,12 @@ int CTrovelDefinitions::FindDefinitionsDir(const std::string& base, std::string&
     return 0;
 }
 
-int CTrovelDefinitions::FindSystemInfo(std::string& path)
+int CTrovelDefinitionsReader::FindSystemInfo(std::string& path)
 {
-    path.clear();
-    char buffer[2001] = "";
-    const DWORD length = GetEnvironmentVariableA("Path", buffer, sizeof buffer);
-    const std::string variable = length < sizeof buffer ? buffer : "";
-    const auto at = ToLower(variable).find("kestrin");
-    if (at == std::string::npos)
-        return 0;
-    const auto separator = variable.rfind(';', at);
-    const auto start = separator == std::string::npos ? 0 : separator + 1;
-    std::string parent = variable.substr(start, at - start);
-    if (!parent.empty())
-        parent.pop_back();  // the backslash before the platform's folder
-    path = parent + "\\Kestrin\\Logs\\SystemInfo.xml";
-    return FileExists(path) ? 1 : 0;
+    return FindSystemInfoFile(path) ? 1 : 0;
 }
 
-int CTrovelDefinitions::ReadXmlTag(const std::string& path, const std::string& marker, const std::string& tag,
+int CTrovelDefinitionsReader::ReadXmlTag(const std::string& path, const std::string& marker, const std::string& tag,
                                    std::string& value)
 {
     value.clear();
@@ -354,7 +315,7 @@ int CTrovelDefinitions::CheckDevice(const std::string& baseDir, const std::strin
         int found = 1;
         const std::string current = CurrentConfigFile();
         if (IsNewer(deviceFile, current, "Device Version", found)) {
-            if (AskUser(kUpdateQuestion, MB_YESNO | MB_ICONEXCLAMATION, false, true) == IDYES) {
+            if (AskUser(kDefinitionsUpdateQuestion, MB_YESNO | MB_ICONEXCLAMATION, false, true) == IDYES) {
                 std::string region;
                 ReadProfile(current, "CONFIGURATION", "Region", region);
                 CopyDefinitionFile(deviceFile, MainConfigFile());
@@ -379,7 +340,7 @@ int CTrovelDefinitions::CheckDevice(const std::string& baseDir, const std::strin
     return TROVEL_OUTCOME_COMPLETED;
 }
 
-int CTrovelDefinitions::GetMachineId(const std::string& configFile, std::string& id)
+int CTrovelDefinitionsReader::GetMachineId(const std::string& configFile, std::string& id)
 {
     id.clear();
     std::string value;
@@ -394,9 +355,9 @@ int CTrovelDefinitions::GetMachineId(const std::string& configFile, std::string&
     ReadProfile(configFile, "CONFIGURATION", "Registry Field", value);
     if (value != "NULL") {
         any = true;
-        id = ReadRegistryValue(value);
+        id = ReadRegistryValuePath(value);
         if (id.empty() && ToLower(value).find("aldera400\\machine\\id") != std::string::npos)
-            id = ReadRegistryValue("HKEY_LOCAL_MACHINE\\SOFTWARE\\Morvane\\Projects\\Tessaro400V\\MACHINE\\Id");
+            id = ReadRegistryValuePath("HKEY_LOCAL_MACHINE\\SOFTWARE\\Morvane\\Projects\\Tessaro400V\\MACHINE\\Id");
         if (id.empty())
             id = ComputerName();
     }

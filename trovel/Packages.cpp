@@ -1,24 +1,17 @@
 // Package selection and preparation: shipped packages (base folder "Packages") become
 // installed and current package files in the definitions folder.
-#include <cstdio>
 #include <set>
 
 #include "Definitions.h"
 #include "FileTree.h"
 #include "FindFiles.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "Text.h"
 
+const char kDefinitionsUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
+
 namespace {
-
-const char kUpdateQuestion[] = "Trovel definition files have changed.\n Do you want to use the updates?";
-
-std::string NumberedKey(int index, const char* name)
-{
-    char key[32];
-    std::snprintf(key, sizeof key, "%d)%s", index, name);
-    return key;
-}
 
 std::string LastPart(const std::string& name)
 {
@@ -104,7 +97,7 @@ void RemoveFile(const std::string& path)
 
 }  // namespace
 
-int CTrovelDefinitions::CountPackages(std::string& list)
+int CTrovelDefinitionsReader::CountPackages(std::string& list)
 {
     list.clear();
     int count = 0;
@@ -118,17 +111,17 @@ int CTrovelDefinitions::CountPackages(std::string& list)
     return count;
 }
 
-int CTrovelDefinitions::SelectedPackage(int index, const std::string& file, std::string& name)
+int CTrovelDefinitionsReader::SelectedPackage(int index, const std::string& file, std::string& name)
 {
     return ReadProfile(file, "SELECT PACKAGE", NumberedKey(index, "Name"), name, 120);
 }
 
-int CTrovelDefinitions::IncludedPackage(int index, const std::string& file, std::string& name)
+int CTrovelDefinitionsReader::IncludedPackage(int index, const std::string& file, std::string& name)
 {
     return ReadProfile(file, "INCLUDE PACKAGE", NumberedKey(index, "Name"), name, 120);
 }
 
-void CTrovelDefinitions::SelectionList(const std::string& file, std::string& list, int& count)
+void CTrovelDefinitionsReader::SelectionList(const std::string& file, std::string& list, int& count)
 {
     list.clear();
     count = 0;
@@ -139,7 +132,7 @@ void CTrovelDefinitions::SelectionList(const std::string& file, std::string& lis
     }
 }
 
-int CTrovelDefinitions::ReadFileEntry(int index, const std::string& packageFile, TrovelFilesEntry& entry)
+int CTrovelDefinitionsReader::ReadFileEntry(int index, const std::string& packageFile, TrovelFilesEntry& entry)
 {
     entry = TrovelFilesEntry();
     if (!ReadProfile(packageFile, "FILES", NumberedKey(index, "Filenum"), entry.filenum, 4))
@@ -152,17 +145,17 @@ int CTrovelDefinitions::ReadFileEntry(int index, const std::string& packageFile,
     return 1;
 }
 
-int CTrovelDefinitions::ReadRegistryEntry(int index, const std::string& packageFile, std::string& key)
+int CTrovelDefinitionsReader::ReadRegistryEntry(int index, const std::string& packageFile, std::string& key)
 {
     return ReadProfile(packageFile, "REGISTRY", NumberedKey(index, "HKEY"), key, 1000);
 }
 
-std::string CTrovelDefinitions::CurrentPackageFile(const std::string& name)
+std::string CTrovelDefinitionsReader::CurrentPackageFile(const std::string& name)
 {
     return m_strDefDir + "Current_Package_" + name + ".ini";
 }
 
-std::string CTrovelDefinitions::InstalledPackageFile(const std::string& name)
+std::string CTrovelDefinitionsReader::InstalledPackageFile(const std::string& name)
 {
     return m_strDefDir + "package_" + name + ".ini";
 }
@@ -197,10 +190,7 @@ void CTrovelDefinitions::ClearSelection()
         return;
     text = Trim(text.substr(0, header)) + "\n\n";
     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    const StdioFile out(std::fopen(file.c_str(), "wb"));
-    if (!out)
-        return;
-    std::fwrite(text.data(), 1, text.size(), out.get());
+    WriteWholeFile(file, text);
 }
 
 void CTrovelDefinitions::RefreshCurrent(const std::string& list)
@@ -226,8 +216,7 @@ void CTrovelDefinitions::RefreshCurrent(const std::string& list)
         CopyDefinitionFile(main, current);
         int n = 0;
         for (const std::string& item : ListItems(selection))
-            WritePrivateProfileStringA("SELECT PACKAGE", NumberedKey(n++, "Name").c_str(),
-                                       ReplaceAll(LastPart(item), "*", "").c_str(), current.c_str());
+            WriteProfileValue(current, "SELECT PACKAGE", NumberedKey(n++, "Name"), ReplaceAll(LastPart(item), "*", ""));
     }
 
     for (const FolderEntry& entry : ListFolder(m_strDefDir)) {
@@ -240,14 +229,15 @@ void CTrovelDefinitions::RefreshCurrent(const std::string& list)
 int CTrovelDefinitions::UpdatePackages(const std::string& baseDir, const std::string& selection, std::string& updates,
                                        std::string& missing, int quiet, int refreshAll)
 {
-    if (m_bUnattended || m_nDeviceChanged == 100)
+    if (m_bUnattended || m_nDeviceChanged)
         return 1;
     if (quiet == 1 && refreshAll == 1) {
         ClearSelection();
         updates = selection;
     }
     bool changed = false;
-    if (!updates.empty() && AskUser(kUpdateQuestion, MB_YESNO | MB_ICONEXCLAMATION, quiet != 0, true) == IDYES) {
+    if (!updates.empty() &&
+        AskUser(kDefinitionsUpdateQuestion, MB_YESNO | MB_ICONEXCLAMATION, quiet != 0, true) == IDYES) {
         DeleteCurrentPackages();
         changed = true;
         if (CurrentConfigFile().find("\\Current\\") != std::string::npos) {
@@ -275,8 +265,7 @@ int CTrovelDefinitions::UpdatePackages(const std::string& baseDir, const std::st
         int n = 0;
         for (const std::string& name : ListItems(selection))
             if (name.find("Include_") == std::string::npos && !current.empty())
-                WritePrivateProfileStringA("SELECT PACKAGE", NumberedKey(n++, "Name").c_str(), name.c_str(),
-                                           current.c_str());
+                WriteProfileValue(current, "SELECT PACKAGE", NumberedKey(n++, "Name"), name);
     }
     return 1;
 }

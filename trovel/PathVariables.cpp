@@ -3,6 +3,7 @@
 #include "Gather.h"
 
 #include "Fields.h"
+#include "FileTree.h"
 #include "Registry.h"
 #include "Text.h"
 
@@ -20,16 +21,6 @@ std::string EnvironmentValue(const char* name)
     const DWORD length = GetEnvironmentVariableA(name, buffer, 1000);
     // A value too long for the buffer is not read at all; it counts as not set.
     return length < 1000 ? std::string(buffer, length) : std::string();
-}
-
-std::string CurrentDirectory()
-{
-    const DWORD needed = GetCurrentDirectoryA(0, nullptr);
-    if (needed == 0)
-        return std::string();
-    std::vector<char> buffer(needed + 1, '\0');
-    const DWORD length = GetCurrentDirectoryA(needed + 1, buffer.data());
-    return std::string(buffer.data(), length <= needed ? length : 0);
 }
 
 }  // namespace
@@ -86,7 +77,7 @@ std::optional<CTrovelGatherer::FilesEntry> CTrovelGatherer::ResolvePathVariables
                 return std::nullopt;
             value = *placeholder.cached;
         } else {
-            value = CurrentDirectory();
+            value = CurrentFolder();
         }
         directory = ReplaceAll(directory, placeholder.text, value);
     }

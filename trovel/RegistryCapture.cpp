@@ -1,37 +1,17 @@
 // Registry keys of a package, exported by the system's registry editor into the package
-// folder; and the two parsers of registry paths.
+// folder, and their short names.
 #include "Collector.h"
 #include "Gather.h"
 #include "Definitions.h"
 #include "Handles.h"
+#include "RegistryReference.h"
 
 #include "Text.h"
 #include "WidePath.h"
 
 #include <shellapi.h>
 
-#include <algorithm>
-#include <cctype>
-
 namespace {
-
-struct RootName {
-    const char* longName;
-    const char* shortName;
-    HKEY handle;
-};
-
-const RootName kRoots[] = {
-    {"HKEY_CLASSES_ROOT", "HKCR", HKEY_CLASSES_ROOT},   {"HKEY_CURRENT_USER", "HKCU", HKEY_CURRENT_USER},
-    {"HKEY_LOCAL_MACHINE", "HKLM", HKEY_LOCAL_MACHINE}, {"HKEY_USERS", "HKU", HKEY_USERS},
-    {"HKEY_CURRENT_CONFIG", "HKCC", HKEY_CURRENT_CONFIG},
-};
-
-std::string ToUpper(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 const size_t kMaxShortKeyName = 245;
 
@@ -40,43 +20,16 @@ const size_t kMaxShortKeyName = 245;
 bool CTrovelGatherer::ShortKeyName(const std::string& key, std::string& out)
 {
     out = key;
-    const std::string upper = ToUpper(key);
-    bool known = false;
-    for (const RootName& root : kRoots) {
-        if (StartsWith(upper, root.longName)) {
-            // Case-sensitive: a root written in lower case keeps its long form.
-            out = ReplaceAll(out, root.longName, root.shortName);
-            known = true;
-            break;
-        }
-    }
-    if (!known && !key.empty())
+    const RegistryRootName* root = FindRegistryRoot(key);
+    if (root == nullptr && !key.empty())
         return false;
+    // Case-sensitive: a root written in lower case keeps its long form.
+    if (root != nullptr)
+        out = ReplaceAll(out, root->longName, root->shortName);
     if (out.size() > kMaxShortKeyName)
         out.resize(kMaxShortKeyName);
     if (!out.empty() && out.back() == '\\')
         out.pop_back();
-    return true;
-}
-
-bool CTrovelCollector::ParseRegistryRoot(std::string& path, HKEY& root, std::string& subkey)
-{
-    path = ToUpper(path);
-    const RootName* found = nullptr;
-    for (const RootName& candidate : kRoots) {
-        if (StartsWith(path, candidate.longName)) {
-            found = &candidate;
-            break;
-        }
-    }
-    if (found == nullptr && !path.empty())
-        return false;
-    if (found != nullptr) {
-        path = found->longName;
-        root = found->handle;
-    }
-    const auto slash = subkey.find('\\');
-    subkey = path + (slash == std::string::npos ? std::string() : subkey.substr(slash));
     return true;
 }
 

@@ -1,6 +1,8 @@
 // The run's plan: paths, names and settings read once, before the first stage.
 #include "RunPlan.h"
 
+#include "CollectorSettings.h"
+
 #include "Definitions.h"
 #include "Seal.h"
 #include "Text.h"
@@ -37,9 +39,9 @@ void PlanFromConfiguration(CTrovelDefinitions& definitions, TrovelRunPlan& plan)
     definitions.ReadProfile(config, "CONFIGURATION", "Perform FTP", performFtp);
     plan.m_bPerformFtp = plan.m_bUnattended || performFtp == "1";
 
-    plan.m_bFtpPathForm = definitions.ReadProfile(config, "CONFIGURATION", "FTP Path", plan.m_strFtpTarget) != 0;
-    if (!plan.m_bFtpPathForm)
-        definitions.ReadProfile(config, "CONFIGURATION", "FTP Server", plan.m_strFtpTarget);
+    const FtpTarget target = ReadFtpTarget(config);
+    plan.m_strFtpTarget = target.text;
+    plan.m_bFtpPathForm = target.pathForm;
     definitions.ReadProfile(config, "CONFIGURATION", "FTP TLS", plan.m_strFtpTls);
     definitions.ReadProfile(config, "CONFIGURATION", "FTP TLS Fingerprint", plan.m_strFtpTlsFingerprint);
     definitions.ReadProfile(config, "CONFIGURATION", kSupportCertificateKey, plan.m_strSupportCertificate);

@@ -3,6 +3,7 @@
 #include "FileTree.h"
 #include "ReportStore.h"
 #include "StateRegistry.h"
+#include "SystemFacts.h"
 
 bool IsDeveloperMachineName(const std::string& computerName)
 {
@@ -20,10 +21,6 @@ void SeedDeveloperReport(bool developerMachine)
 void RunStartupBookkeeping()
 {
     CreateFolderPath(kReportFolder);
-    char name[256] = {};
-    DWORD size = sizeof(name);
-    if (!GetComputerNameA(name, &size))
-        name[0] = '\0';
-    SeedDeveloperReport(IsDeveloperMachineName(name));
+    SeedDeveloperReport(IsDeveloperMachineName(ComputerName()));
     CheckFirstLaunch();
 }

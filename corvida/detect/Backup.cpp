@@ -99,7 +99,7 @@ bool CheckRecentBackup(const std::string& requirementText, const std::string& ba
 
 bool CheckRecentBackup()
 {
-    std::string requirement = IniValueOrEmpty(kToolConfigFile, GetProductType(), "ReliquaRequired");
+    std::string requirement = ReadProfileValue(kToolConfigFile, GetProductType(), "ReliquaRequired");
     SYSTEMTIME today;
     GetLocalTime(&today);
     return CheckRecentBackup(requirement, kBackupFolder, ".\\Data\\Reliqua", today);

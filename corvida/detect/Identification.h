@@ -1,7 +1,9 @@
 #pragma once
 // Which device this is: model from the program's registry key, serial number and
 // customer name from the places .\Corvida.ini names for the model.
+#include "RegistryReference.h"
 #include "ReportRecord.h"
+#include "SystemFacts.h"
 
 #include <string>
 
@@ -13,21 +15,10 @@ extern const char* const kSerialTag;           // "<Detected>"
 // "Product" under HKLM\SOFTWARE\Velmora\Corvida, or "".
 std::string GetProductType();
 
-// Splits a registry reference into key path and value name. Reading accepts the
-// prefixes "Registry:HKLM\", "HKEY_LOCAL_MACHINE\", "HKLM\"; writing only the last two.
-// False when the reference has no backslash.
-bool ParseRegistryReference(const std::string& reference, bool forWriting, std::string& keyPath,
-                            std::string& valueName);
+// A registry reference (ParseRegistryReference) read and written under HKEY_LOCAL_MACHINE.
 std::string ReadRegistryReference(const std::string& reference);
 // Sets the value in an existing key; never creates the key. True when written.
 bool WriteRegistryReference(const std::string& reference, const std::string& value);
-
-// The SystemInfo.xml path that a "Path" value points to ("" when it names no service
-// platform folder): the folder before the first "kestrin" entry, lower-cased, followed
-// by "\Kestrin\Logs\SystemInfo.xml".
-std::string SystemInfoPathFromPathVariable(const std::string& pathValue);
-// The same for this process's "Path"; true when the file exists there.
-bool FindSystemInfoFile(std::string& path);
 
 // The file's value between `tag` and its closing tag, first after `anchor` (FindTaggedText);
 // the default serial number when any of the three is missing. False (output untouched)

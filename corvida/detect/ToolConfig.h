@@ -1,15 +1,12 @@
 #pragma once
-// The site's configuration .\Corvida.ini, read key by key; the program never writes it.
+// The site's configuration .\Corvida.ini, read key by key (ReadProfileValue); the program
+// never writes it.
+#include "Profile.h"
+
 #include <string>
 #include <vector>
 
 extern const char* const kToolConfigFile;  // ".\Corvida.ini"
-
-// One value (up to 3999 characters). True when a non-empty value was read; otherwise
-// `value` is empty.
-bool ReadIniValue(const std::string& file, const std::string& section, const std::string& key,
-                  std::string& value);
-std::string IniValueOrEmpty(const std::string& file, const std::string& section, const std::string& key);
 
 // "INIVersion" of section "Corvida INFO" in .\Corvida.ini, or "".
 std::string GetToolConfigVersion();

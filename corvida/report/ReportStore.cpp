@@ -3,6 +3,7 @@
 #include "FieldCatalogue.h"
 #include "FileTree.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "ToolConfig.h"
 
 #include <windows.h>
@@ -28,13 +29,6 @@ std::string FolderOf(const std::string& file)
     return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
 }
 
-std::string ReadRaw(const std::string& file, const std::string& section, const std::string& key)
-{
-    char buffer[4000];
-    GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer, sizeof(buffer), file.c_str());
-    return buffer;
-}
-
 void FlushToDisk(const std::string& file)
 {
     FileHandle handle(CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -53,14 +47,13 @@ void SetSaveStepHook(SaveStepHook hook)
 bool WriteReportValue(const std::string& section, const std::string& key, const std::string& value,
                       const std::string& file)
 {
-    return WritePrivateProfileStringA(section.c_str(), key.c_str(), EncodeLineBreaks(value).c_str(),
-                                      file.c_str()) != FALSE;
+    return WriteProfileValue(file, section, key, EncodeLineBreaks(value));
 }
 
 void LoadReport(ReportRecord& record, const std::string& file)
 {
     for (const FieldInfo& field : ReportFields()) {
-        std::string raw = ReadRaw(file, field.group, field.key);
+        std::string raw = ReadProfileValue(file, field.group, field.key);
         if (field.kind == FieldKind::YesNo)
             record.*field.answer = ParseAnswer(raw);
         else

@@ -1,3 +1,5 @@
+// One submission: the check that the configured package carries the report, the library's
+// silent run, its status polling and the judgement of what it made.
 #include "Submission.h"
 
 #include "CollectorLibrary.h"
@@ -6,57 +8,27 @@
 #include "FindFiles.h"
 #include "Identification.h"
 #include "Pause.h"
-#include "Registry.h"
+#include "Profile.h"
 #include "ReportPackage.h"
 #include "ReportStore.h"
-#include "SetupItems.h"
-#include "ShellOpen.h"
-#include "TrovelLib.h"
-#include "Shortcut.h"
 #include "StateRegistry.h"
-#include "SystemPaths.h"
 #include "Text.h"
-#include "ToolConfig.h"
+#include "TrovelLib.h"
 #include "ZipDirectory.h"
 
 #include <windows.h>
-#include <shlobj.h>
 
-#include <cstdio>
-#include <fstream>
 #include <vector>
 
 const char* const kCollectionFolder = "C:\\Velmora\\Corvida\\Collection\\";
-const char* const kReminderTaskName = setup_items::kTaskName;
 
 namespace {
-
-const char* const kCurrentFolder = ".\\Current\\";
 
 // A status that keeps reading "working" although the library's silent run only returns
 // once its run has ended: give up after this many polls (one per second).
 const int kMaxWorkingPolls = 600;
 const DWORD kWorkingPollPause = 1000;
 const DWORD kStatusPause = 3000;
-
-template <typename... Args>
-std::string Format(const char* format, Args... args)
-{
-    int length = std::snprintf(nullptr, 0, format, args...);
-    if (length <= 0)
-        return std::string();
-    std::vector<char> buffer(static_cast<size_t>(length) + 1);
-    std::snprintf(buffer.data(), buffer.size(), format, args...);
-    return std::string(buffer.data(), static_cast<size_t>(length));
-}
-
-// A value of the report file, cut as the fixed 255-byte buffer cuts it.
-std::string ReadReportValue(const char* section, const char* key)
-{
-    char buffer[255];
-    GetPrivateProfileStringA(section, key, "", buffer, sizeof(buffer), kReportFile);
-    return buffer;
-}
 
 // The only archive in the collection folder, which a submission empties before its run.
 std::string OnlyArchiveIn(const std::string& folder)
@@ -84,18 +56,15 @@ bool SubmissionHasOwnMessage(int code)
 
 std::string ReportNotCollectedMessage(const std::string& device)
 {
-    const std::string config = std::string(kCurrentFolder) + "Current_Trovel.ini";
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, folder);
+    const std::string config = std::string(kCollectorConfigFolder) + "Current_Trovel.ini";
+    const std::string folder = CurrentFolder();
     std::string names, problem;
     for (int n = 0;; ++n) {
-        char name[120] = "";
-        GetPrivateProfileStringA("SELECT PACKAGE", Format("%d)Name", n).c_str(), "", name, sizeof name, config.c_str());
-        if (name[0] == '\0')
+        std::string package = ReadProfileValue(config, "SELECT PACKAGE", NumberedKey(n, "Name"), 120);
+        if (package.empty())
             break;
-        std::string package = name;
         package = package.substr(package.find_last_of('\\') + 1);
-        problem = ReportPackageProblem(std::string(kCurrentFolder) + "Current_Package_" + package + ".ini", folder);
+        problem = ReportPackageProblem(std::string(kCollectorConfigFolder) + "Current_Package_" + package + ".ini", folder);
         if (problem.empty())
             return std::string();  // one package that carries the report is enough
         names += (names.empty() ? "'" : ", '") + package + "'";
@@ -141,92 +110,8 @@ std::string BuildCollectorOptions(const std::string& device, const std::string& 
 {
     std::string number = StripTypedSerialPrefix(serial);
     if (!number.empty())
-        return Format(" -p %c%s%c  -c %c%s%c", '"', device.c_str(), '"', '"', number.c_str(), '"');
-    return Format(" -p %c%s%c ", '"', device.c_str(), '"');
-}
-
-std::string BuildTrovelIni(const std::string& ftpPath, const std::string& registryField,
-                           const std::string& region, const std::string& device,
-                           const std::string& packageName, const TransportProtection& protection)
-{
-    std::string out;
-    out += Format("\n\n[%s]\r\n", "Device Version");
-    out += Format("%s   =  %s\r\n", "version", "1");
-    out += Format("\r\n\r\n[%s]\r\n", "configuration");
-    out += Format("%s         =  %s\r\n", "FTP Path", ftpPath.c_str());
-    out += Format("%s      =  %s%s \r\n", "Local Directory", "C:\\Velmora\\Corvida", "\\Collection\\");
-    out += Format("%s  =  %s\r\n\r\n", "PerForm Ftp", "1");
-    out += Format("%s  =  %s\r\n", "Password enable", "1");
-    out += Format("%s   =  %s\r\n", "Password Value", "pavis");
-    out += Format("%s    =  %s\r\n", "Computer Name", "NULL");
-    out += Format("%s     =  %s\r\n", "Registry Field", registryField.c_str());
-    out += Format("%s       =  %s\r\n", "User Defined", "NULL");
-    out += Format("%s   =  %s\r\n", "SystemInfo", "NULL");
-    out += Format("%s           =  %s\r\n", "Region", region.c_str());
-    out += Format("%s      =  %s\r\n", "Device Name", device.c_str());
-    const struct {
-        const char* key;
-        const std::string& value;
-    } protectionLines[] = {
-        {"Support Certificate", protection.supportCertificate},
-        {"FTP TLS", protection.ftpTls},
-        {"FTP TLS Fingerprint", protection.ftpTlsFingerprint},
-    };
-    for (const auto& line : protectionLines)
-        if (!line.value.empty())
-            out += Format("%s  =  %s\r\n", line.key, line.value.c_str());
-    out += Format("\r\n\r\n[%s]\r\n", "SELECT PACKAGE");
-    out += Format("0)%s   = %s\r\n", "Name", packageName.c_str());
-    return out;
-}
-
-TransportProtection ReadTransportProtection(const std::string& toolConfig, const std::string& device)
-{
-    TransportProtection protection;
-    protection.supportCertificate = IniValueOrEmpty(toolConfig, device, "Support Certificate");
-    protection.ftpTls = IniValueOrEmpty(toolConfig, device, "FTP TLS");
-    protection.ftpTlsFingerprint = IniValueOrEmpty(toolConfig, device, "FTP TLS Fingerprint");
-    return protection;
-}
-
-std::string DirectoryIniBytes()
-{
-    return "\r\n\r\n [DIRECTORY]  \r\n\r\n Path Directory= .\\ \r\n";
-}
-
-int CCollector::PrepareCollectorConfiguration()
-{
-    CreateFolderPath(kCurrentFolder);
-    const std::string device = GetProductType();
-    const std::string trovelIni = std::string(kCurrentFolder) + "Trovel.ini";
-
-    std::string packageName;
-    {
-        std::ofstream out(trovelIni, std::ios::binary | std::ios::trunc);
-        if (out) {
-            std::string ftpPath = IniValueOrEmpty(kToolConfigFile, device, "FTP Path");
-            std::string registryField = IniValueOrEmpty(kToolConfigFile, device, "SerialNumber");
-            std::string region = ReadReportValue("GroupCustomer", "CustomerRegion");
-            packageName = IniValueOrEmpty(kToolConfigFile, device, "PackageName");
-            std::string bytes = BuildTrovelIni(ftpPath, registryField, region, device, packageName,
-                                               ReadTransportProtection(kToolConfigFile, device));
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        }
-    }
-
-    for (const auto& entry : ListFolder(kCurrentFolder)) {
-        std::string lower = ToLower(entry.name);
-        if (StartsWith(lower, "current_") && EndsWith(lower, ".ini"))
-            DeleteFileA((std::string(kCurrentFolder) + entry.name).c_str());
-    }
-    CopyFileA(trovelIni.c_str(), (std::string(kCurrentFolder) + "Current_Trovel.ini").c_str(), FALSE);
-    CopyFileA((std::string(kCurrentFolder) + "Package_" + packageName + ".ini").c_str(),
-              (std::string(kCurrentFolder) + "Current_Package_" + packageName + ".ini").c_str(), FALSE);
-
-    std::ofstream directory(".\\Directory.ini", std::ios::binary | std::ios::trunc);
-    std::string bytes = DirectoryIniBytes();
-    directory.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return 1;
+        return FormatText(" -p %c%s%c  -c %c%s%c", '"', device.c_str(), '"', '"', number.c_str(), '"');
+    return FormatText(" -p %c%s%c ", '"', device.c_str(), '"');
 }
 
 int CCollector::SubmitReport(std::string& result, int runMode)
@@ -303,63 +188,4 @@ int CCollector::JudgeCompletedRun(std::string& result)
     }
     CompleteSubmission();
     return SubmissionSent;
-}
-
-int CCollector::CompleteSubmission()
-{
-    MarkSubmissionCompleted();
-    RemoveInstallation();
-    return 1;
-}
-
-bool CCollector::MarkSubmissionCompleted()
-{
-    CRegistry key;
-    if (!key.Open(HKEY_LOCAL_MACHINE, kCorvidaKey))
-        return false;
-    key.SetString("0", "Reminder at Startup");
-    key.SetString("0", "Reminder by Scheduler");
-    key.SetString("0", "First Launch Flag");
-    key.SetString("1", "Data Submission Completed");
-    return true;
-}
-
-int CCollector::RemoveInstallation()
-{
-    RemoveShortcuts();
-    DeleteFolder(".\\Data", false);
-    DeleteReminderTask();
-    DeleteFolder(".\\Collection", false);
-    DeleteFileA(".\\Directory.ini");
-    DeleteFileA(".\\TrovelLog.txt");
-    DeleteFileA(".\\Log Corvida.txt");
-    for (const auto& entry : ListFolder(kCurrentFolder)) {
-        std::string lower = ToLower(entry.name);
-        if (!StartsWith(lower, "trovel") && !StartsWith(lower, "current"))
-            continue;
-        std::string path = std::string(kCurrentFolder) + entry.name;
-        if (entry.isFolder) {
-            DeleteFolder(path, false);
-        } else {
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path.c_str());
-        }
-    }
-    return 1;
-}
-
-int CCollector::DeleteReminderTask()
-{
-    // By full path: the program folder is the current folder, where a "schtasks.exe"
-    // would otherwise be found first.
-    ShellOpen(SystemProgramPath("schtasks.exe"), Format(" /delete  /TN   %c%s%c /F", '"', kReminderTaskName, '"'));
-    return 1;
-}
-
-int CCollector::RemoveShortcuts()
-{
-    CShortcut shortcut;
-    for (const setup_items::SetupShortcut& item : setup_items::kShortcuts)
-        shortcut.DeleteShortCut(item.name, item.shellFolder);
-    return 1;
 }

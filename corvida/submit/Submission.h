@@ -1,10 +1,15 @@
 #pragma once
-// One submission: the collector's configuration for this device, the library run and its
-// status polling, and the clean-up after a report has been sent.
+// One submission: the collector's configuration for this device (CollectorConfiguration.cpp),
+// the library run and its status polling (Submission.cpp), and the clean-up after a report
+// has been sent (Uninstall.cpp).
 #include <string>
 
-extern const char* const kCollectionFolder;   // "C:\Velmora\Corvida\Collection\"
-extern const char* const kReminderTaskName;   // "Installation Report Reminder"
+extern const char* const kCollectionFolder;       // "C:\Velmora\Corvida\Collection\"
+extern const char* const kReminderTaskName;       // "Installation Report Reminder"
+extern const char* const kCollectorConfigFolder;  // ".\Current\": the collector's definitions folder
+
+// A value of the report file as a submission reads it (at most 254 characters).
+std::string ReadReportValue(const char* section, const char* key);
 
 // Submission result codes.
 enum SubmissionCode {

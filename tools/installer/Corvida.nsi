@@ -479,7 +479,7 @@ Function SecureProgramFolder
   ${IfNot} ${FileExists} "$INSTDIR\Directory.ini"
     ; What the report program writes before every submission.
     FileOpen $0 "$INSTDIR\Directory.ini" w
-    FileWrite $0 "$\r$\n$\r$\n [DIRECTORY]  $\r$\n$\r$\n Path Directory= .\ $\r$\n"
+    FileWrite $0 "${DIRECTORY_INI_TEXT}"
     FileClose $0
   ${EndIf}
   ${IfNot} ${FileExists} "$INSTDIR\TrovelLog.txt"

@@ -174,6 +174,22 @@ function(corvida_generate_setup_items out_dir)
     string(APPEND nsh "!macroend\n")
     string(APPEND cxx "};\n")
 
+    # The default directory file, in both line-end forms.
+    set(lf "")
+    set(crlf "")
+    set(nsis "")
+    foreach(line IN LISTS SETUP_DIRECTORY_INI_LINES)
+        _setup_cxx_text("${line}" text)
+        string(APPEND lf "${text}\\n")
+        string(APPEND crlf "${text}\\r\\n")
+        string(APPEND nsis "${line}$\\r$\\n")
+    endforeach()
+    string(APPEND nsh "\n!define DIRECTORY_INI_TEXT \"${nsis}\"\n")
+    string(APPEND cxx "\n// The default text of Directory.ini: line feeds only (the collector), and with carriage\n"
+                      "// returns (the set-up and the report program).\n"
+                      "constexpr const char* const kDirectoryIniText = \"${lf}\";\n"
+                      "constexpr const char* const kDirectoryIniTextCrLf = \"${crlf}\";\n")
+
     # Site options.
     string(APPEND cxx "\n// The site options: the MSI's public property and the NSIS installer's option.\n"
                       "struct SetupOption {\n    const char* property;\n    const char* installerOption;\n};\n"

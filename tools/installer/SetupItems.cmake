@@ -43,6 +43,11 @@ set(SETUP_SHORTCUTS
 set(SETUP_WRITTEN_FILES "Corvida.ini" "SupportCentre.crt" "Directory.ini" "TrovelLog.txt" "Log Corvida.txt")
 set(SETUP_WRITTEN_FOLDERS "Current" "Collection")
 
+# The default text of the directory file Directory.ini, line by line: the set-up, the report
+# program and the collector all write it when they make the file. The collector writes the
+# lines with a line feed each, the others with carriage return + line feed.
+set(SETUP_DIRECTORY_INI_LINES "" "" " [DIRECTORY]  " "" " Path Directory= .\\ ")
+
 # Site options: MSI public property | NSIS installer option | what it gives. One line per
 # option; the MSI passes every one of them to its site check.
 set(SETUP_OPTIONS

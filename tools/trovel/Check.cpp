@@ -1,7 +1,11 @@
 #include "Check.h"
 
+#include "CollectorSettings.h"
+#include "Definitions.h"
+#include "FileTree.h"
 #include "FtpTransport.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "Seal.h"
 #include "Text.h"
 
@@ -22,38 +26,9 @@ const char* const kStateKey = "SOFTWARE\\Velmora\\Corvida";
 const char* const kReportFile = "Corvidadata.ini";
 const DWORD kAnswerTimeoutMs = 5000;  // a server that takes longer will not take an upload either
 
-std::string Profile(const std::string& file, const char* section, const std::string& key)
+std::string Profile(const std::string& file, const std::string& section, const std::string& key)
 {
-    char value[4000] = "";
-    GetPrivateProfileStringA(section, key.c_str(), "", value, sizeof value, file.c_str());
-    return Trim(value);
-}
-
-bool IsFile(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-bool IsFolder(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string CurrentFolder()
-{
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    return folder;
-}
-
-std::string FullPath(const std::string& path)
-{
-    char full[MAX_PATH] = "";
-    if (GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr) == 0)
-        return path;
-    return full;
+    return Trim(ReadProfileValue(file, section, key));
 }
 
 class Checks {
@@ -73,7 +48,7 @@ private:
 int RegistryEntryCount(const std::string& package)
 {
     int n = 0;
-    while (!Profile(package, "REGISTRY", std::to_string(n) + ")HKEY").empty())
+    while (!Profile(package, "REGISTRY", NumberedKey(n, "HKEY")).empty())
         ++n;
     return n;
 }
@@ -82,7 +57,7 @@ int RegistryEntryCount(const std::string& package)
 // report file of that program folder must be among what it collects.
 void CheckPackage(Checks& checks, const std::string& label, const std::string& file, const std::string& reportFolder)
 {
-    if (!IsFile(file)) {
+    if (!FileExists(file)) {
         checks.Fail(label, file + " does not exist");
         if (!reportFolder.empty())
             checks.Skip("report file", "not checked: no package");
@@ -368,48 +343,37 @@ void CheckReportStation(Checks& checks, const std::string& folder)
         CheckFtp(checks, ftpPath, Profile(config, model, "FTP TLS"), Profile(config, model, "FTP TLS Fingerprint"));
 }
 
-std::string FindFile(const std::string& folder, const std::vector<const char*>& names)
-{
-    for (const char* name : names) {
-        if (IsFile(folder + name))
-            return folder + name;
-    }
-    return "";
-}
-
-// A folder with collector definitions of its own, named by .\Directory.ini.
+// A folder with collector definitions of its own, named by .\Directory.ini: found and
+// read as a run finds and reads them (the definitions reader), without writing anything.
 void CheckDefinitions(Checks& checks, const std::string& folder)
 {
-    std::string base = Profile(folder + "\\Directory.ini", "Directory", "Path Directory");
+    const std::string directoryFile = folder + "\\Directory.ini";
+    std::string base = ReadBaseFolder(directoryFile);
     if (base.empty()) {
-        checks.Fail("definitions", folder + "\\Directory.ini has no \"Path Directory\"");
+        checks.Fail("definitions", Profile(directoryFile, "Directory", "Path Directory").empty()
+                                       ? directoryFile + " has no \"Path Directory\""
+                                       : directoryFile + " names a base folder too long for the definitions below it");
         return;
     }
     base = FullPath(base);
-    if (base.back() != '\\')
-        base += '\\';
-    std::string defDir;
-    for (const char* name : {"Trovels Package", "Trovel Package", "Current"}) {
-        if (IsFolder(base + name)) {
-            defDir = base + name + "\\";
-            break;
-        }
-    }
+    AddTrailingBackslash(base);
+    CTrovelDefinitionsReader definitions;
+    definitions.SetDefinitionsDir(FindDefinitionsFolder(base));
+    const std::string& defDir = definitions.m_strDefDir;
     if (defDir.empty()) {
         checks.Fail("definitions", "no definitions folder (Current, Trovel Package) in " + base);
         return;
     }
-    const std::string config =
-        FindFile(defDir, {"Current_Trovel.ini", "Current_Trovels.ini", "Trovel.ini", "Trovels.ini"});
+    std::string config = definitions.CurrentConfigFile();
+    if (config.empty())
+        config = definitions.MainConfigFile();
     if (config.empty()) {
         checks.Fail("definitions", "no configuration (Trovel.ini, Current_Trovel.ini) in " + defDir);
         return;
     }
     checks.Pass("definitions", config);
 
-    std::string ftpPath = Profile(config, "CONFIGURATION", "FTP Path");
-    if (ftpPath.empty())
-        ftpPath = Profile(config, "CONFIGURATION", "FTP Server");
+    const std::string ftpPath = Trim(ReadFtpTarget(config).text);
     std::string missing;
     if (ftpPath.empty())
         missing += ", FTP Path";
@@ -417,7 +381,8 @@ void CheckDefinitions(Checks& checks, const std::string& folder)
         missing += ", Local Directory";
     if (Profile(config, "CONFIGURATION", "Computer Name").empty())
         missing += ", Computer Name";
-    if (Profile(config, "SELECT PACKAGE", "0)Name").empty())
+    std::string name;
+    if (!definitions.SelectedPackage(0, config, name))
         missing += ", a selected package";
     if (missing.empty())
         checks.Pass("configuration", "FTP " + ftpPath + ", local directory " +
@@ -425,15 +390,16 @@ void CheckDefinitions(Checks& checks, const std::string& folder)
     else
         checks.Fail("configuration", config + " lacks " + missing.substr(2));
 
-    for (int n = 0;; ++n) {
-        std::string name = Profile(config, "SELECT PACKAGE", std::to_string(n) + ")Name");
-        if (name.empty())
-            break;
-        name = name.substr(name.find_last_of('\\') + 1);
-        std::string file = FindFile(defDir, {("Current_Package_" + name + ".ini").c_str(), ("package_" + name + ".ini").c_str()});
-        if (file.empty())
-            file = FindFile(base + "Packages\\", {("package_" + name + ".ini").c_str()});
-        CheckPackage(checks, "package " + name, file.empty() ? defDir + "package_" + name + ".ini" : file, "");
+    for (int n = 0; definitions.SelectedPackage(n, config, name); ++n) {
+        name = Trim(name.substr(name.find_last_of('\\') + 1));
+        // Where a run takes it from: the current copy, the installed one, else the shipped one.
+        std::string file = definitions.CurrentPackageFile(name);
+        if (!FileExists(file))
+            file = definitions.InstalledPackageFile(name);
+        const std::string shipped = base + "Packages\\package_" + name + ".ini";
+        if (!FileExists(file) && FileExists(shipped))
+            file = shipped;
+        CheckPackage(checks, "package " + name, file, "");
     }
     CheckCertificate(checks, Profile(config, "CONFIGURATION", kSupportCertificateKey));
     if (!ftpPath.empty())
@@ -458,19 +424,19 @@ void SplitFtpPath(const std::string& ftpPath, std::string& host, std::string& fo
 bool HasDefinitions(const std::string& folder)
 {
     for (const char* name : {"Trovels Package", "Trovel Package", "Current", "Devices"}) {
-        if (IsFolder(folder + "\\" + name))
+        if (FolderExists(folder + "\\" + name))
             return true;
     }
-    return IsFile(folder + "\\Directory.ini") || IsFile(folder + "\\Devices.ini");
+    return FileExists(folder + "\\Directory.ini") || FileExists(folder + "\\Devices.ini");
 }
 
 std::vector<CheckResult> CheckStation()
 {
     Checks checks;
     const std::string folder = CurrentFolder();
-    if (IsFile(folder + "\\Corvida.ini"))
+    if (FileExists(folder + "\\Corvida.ini"))
         CheckReportStation(checks, folder);
-    else if (IsFile(folder + "\\Directory.ini"))
+    else if (FileExists(folder + "\\Directory.ini"))
         CheckDefinitions(checks, folder);
     else
         checks.Fail("definitions", "neither Corvida.ini nor Directory.ini in " + folder +

@@ -3,10 +3,11 @@
 // per check. Reads only: it writes no file, no registry value and uploads nothing, so a
 // site engineer may run it on a workstation at any time.
 //
-// It reads the definition files with the platform's profile calls and talks to the FTP
-// server with WinINet itself rather than through the library: the library's device
-// selection writes as it reads (default directory file, "Current\" folder, expanded
-// paths, device list in the registry), which a check must not do.
+// It finds and reads the definition files through the library's definitions reader
+// (CTrovelDefinitionsReader), as a run finds them, but not through a run's device
+// selection, which writes as it reads (default directory file, "Current\" folder,
+// expanded paths, device list in the registry); and it talks to the FTP server with
+// WinINet itself rather than through the library's upload.
 #include <string>
 #include <vector>
 

@@ -10,13 +10,6 @@
 
 namespace {
 
-std::string FullPath(const std::string& path)
-{
-    char full[MAX_PATH] = "";
-    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH ? std::string(full, length) : path;
-}
-
 SendOutcome Outcome(int code, const std::string& text)
 {
     SendOutcome outcome;

@@ -13,6 +13,7 @@
 #include "CommandLine.h"
 #include "CrashDump.h"
 #include "Handles.h"
+#include "FileTree.h"
 #include "Send.h"
 #include "SystemPaths.h"
 #include "TrovelLib.h"
@@ -102,13 +103,6 @@ int Refuse(const std::string& text)
 {
     std::fprintf(stderr, "trovel: %s\nsee trovel --help\n", text.c_str());
     return 2;
-}
-
-std::string CurrentFolder()
-{
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    return folder;
 }
 
 // The run id the library gives a run started `offset` seconds from now: HHMMSS.

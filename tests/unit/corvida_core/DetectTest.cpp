@@ -67,12 +67,9 @@ TEST(ToolConfig, ValuesAreCutAt3999AndAbsentValuesReadEmpty)
     ScratchDir dir("iniread");
     const std::string ini = dir / "Corvida.ini";
     WriteFileBytes(ini, "[Aldera 800]\r\nFTP Path=" + std::string(5000, 'f') + "\r\nPackageName=\r\n");
-    std::string value = "stale";
-    EXPECT_TRUE(ReadIniValue(ini, "aldera 800", "ftp path", value));
-    EXPECT_EQ(value, std::string(3999, 'f'));
-    EXPECT_FALSE(ReadIniValue(ini, "Aldera 800", "PackageName", value));
-    EXPECT_EQ(value, "");
-    EXPECT_EQ(IniValueOrEmpty(dir / "missing.ini", "Aldera 800", "FTP Path"), "");
+    EXPECT_EQ(ReadProfileValue(ini, "aldera 800", "ftp path"), std::string(3999, 'f'));
+    EXPECT_EQ(ReadProfileValue(ini, "Aldera 800", "PackageName"), "");
+    EXPECT_EQ(ReadProfileValue(dir / "missing.ini", "Aldera 800", "FTP Path"), "");
 }
 
 // ---- dates ------------------------------------------------------------------------
@@ -225,8 +222,8 @@ TEST(Identification, SystemInfoPathFromPathVariableTable)
         const char* expected;
     } cases[] = {
         {"c:\\windows;c:\\program files\\kestrin\\bin", "c:\\program files\\Kestrin\\Logs\\SystemInfo.xml"},
-        {"C:\\Tools\\Kestrin", "c:\\tools\\Kestrin\\Logs\\SystemInfo.xml"},
-        {"c:\\a;D:\\X\\KESTRIN\\bin;c:\\kestrin2", "d:\\x\\Kestrin\\Logs\\SystemInfo.xml"},
+        {"C:\\Tools\\Kestrin", "C:\\Tools\\Kestrin\\Logs\\SystemInfo.xml"},  // the folder as "Path" writes it
+        {"c:\\a;D:\\X\\KESTRIN\\bin;c:\\kestrin2", "D:\\X\\Kestrin\\Logs\\SystemInfo.xml"},
         {"kestrin\\bin;c:\\windows", ""},
         {"c:\\windows;c:\\system", ""},
     };

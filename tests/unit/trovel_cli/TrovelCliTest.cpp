@@ -3,6 +3,7 @@
 // progress line's reading of the run's status.
 #include "Check.h"
 #include "CommandLine.h"
+#include "FileTree.h"
 #include "FtpServer.h"
 #include "TestSupport.h"
 
@@ -191,6 +192,47 @@ TEST_F(CheckTest, OneLinePerCheckAndExitZeroOnlyWhenAllPass)
         if (c.mode == FtpServer::Mode::Normal) {
             EXPECT_TRUE(Entries(server.Root() + "\\incoming\\plates").empty()) << c.why;
         }
+    }
+}
+
+// The definitions are found and read as a run finds them: the folder "Trovel Package" in
+// any case before "Current", the main configuration when there is no current one, the
+// installed package when there is no current copy; a directory file a run would refuse
+// fails the check.
+TEST_F(CheckTest, DefinitionsAreFoundAsARunFindsThem)
+{
+    const std::string config = "[CONFIGURATION]\r\nFTP Server=127.0.0.89\\in\r\nLocal Directory=C:\\Collect\\\r\n"
+                               "Computer Name=1\r\n\r\n[SELECT PACKAGE]\r\n0)Name=Packages\\Logs\r\n";
+    const std::string package = "[FILES]\r\n0)Filenum=2\r\n0)Recursive=0\r\n0)Directory=%TEMP%\r\n0)FileFormat=*.log\r\n";
+    const struct {
+        const char* why;
+        std::string pathDirectory;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"installed definitions",
+         ".\\",
+         {{"trovel package\\Trovel.ini", config}, {"trovel package\\package_Logs.ini", package}, {"Current\\x", ""}},
+         {"ok    definitions: ", "trovel package\\Trovel.ini", "ok    configuration: FTP 127.0.0.89\\in",
+          "ok    package Logs: ", "trovel package\\package_Logs.ini: 1 file entries"}},
+        {"empty base", "", {}, {"FAIL  definitions: ", "Directory.ini has no \"Path Directory\""}},
+        {"base too long", "C:\\" + std::string(250, 'b') + "\\", {},
+         {"FAIL  definitions: ", "Directory.ini names a base folder too long for the definitions below it"}},
+        {"no definitions folder", ".\\Base\\", {{"Base\\Other\\x", ""}},
+         {"FAIL  definitions: no definitions folder (Current, Trovel Package) in "}},
+    };
+    for (const auto& c : cases) {
+        Fresh();
+        WriteFileBytes(*m_dir / "Directory.ini", "[Directory]\r\nPath Directory=" + c.pathDirectory + "\r\n");
+        for (const auto& file : c.files) {
+            const std::string path = *m_dir / file.first;
+            MakeDirs(path.substr(0, path.rfind('\\')));
+            WriteFileBytes(path, file.second);
+        }
+        const Outcome outcome = RunTrovel("check", m_dir->Path());
+        EXPECT_EQ(1, outcome.exitCode) << c.why << "\n" << outcome.output;  // no FTP server answers
+        for (const std::string& line : c.lines)
+            EXPECT_NE(std::string::npos, outcome.output.find(line)) << c.why << ": " << line << "\n" << outcome.output;
     }
 }
 

@@ -138,11 +138,14 @@ TEST_F(ConfigFilesTest, CopyReplacesAReadOnlyTargetAndClearsTheAttribute)
     EXPECT_FALSE(Exists("other.ini"));
 }
 
-TEST_F(ConfigFilesTest, MachineFolderNameJoinsLocalDirectoryAndMachineId)
+TEST_F(ConfigFilesTest, LocalDirectoryAndMachineIdMakeTheRunFolderName)
 {
     Write("Current\\Current_Trovel.ini", "[CONFIGURATION]\r\nLocal Directory=C:\\Collections\\\r\nComputer Name=0\r\n"
                                          "Registry Field=NULL\r\nUser Defined=SITE-7\r\nSysteminfo=NULL\r\n");
-    EXPECT_EQ(defs.MachineFolderName(), "C:\\Collections\\SITE-7");
+    const std::string config = defs.CurrentConfigFile();
+    std::string id;
+    defs.GetMachineId(config, id);
+    EXPECT_EQ(defs.ResolveLocalDirectory(config) + id, "C:\\Collections\\SITE-7");
 }
 
 }  // namespace

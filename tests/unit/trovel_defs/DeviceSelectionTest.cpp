@@ -219,8 +219,8 @@ TEST_F(DeviceSelectionTest, NewerDeviceFileIsOfferedAndADeclineIsRemembered)
     struct Case {
         int answer;
         const char* version;
-        int deviceChanged;
-    } cases[] = {{IDYES, "6", 0}, {IDNO, "5", 100}};
+        bool deviceChanged;
+    } cases[] = {{IDYES, "6", false}, {IDNO, "5", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         UseFixture("installed");

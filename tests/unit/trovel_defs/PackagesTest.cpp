@@ -224,7 +224,7 @@ TEST_F(InstalledDevice, NewerShippedPackagesOrIncludesAreOffered)
 
 TEST_F(InstalledDevice, DeclinedDeviceUpdateStopsPackageUpdates)
 {
-    defs.m_nDeviceChanged = 100;
+    defs.m_nDeviceChanged = true;
     std::string result;
     ASSERT_EQ(defs.PrepareDefinitions(".\\", result, 0, 0), 1);
     EXPECT_TRUE(asked.empty());

@@ -57,28 +57,6 @@ TEST(ShortKeyName, RootIsShortenedAndTheNameCut)
     }
 }
 
-TEST(ParseRegistryRoot, SplitsRootAndUpperCasesIt)
-{
-    struct Case {
-        std::string path;
-        bool known;
-        HKEY root;
-        std::string subkey;
-    } const cases[] = {
-        {"hkey_local_machine\\Software\\Morvane\\Id", true, HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE\\Software\\Morvane\\Id"},
-        {"HKEY_USERS\\.DEFAULT\\x", true, HKEY_USERS, "HKEY_USERS\\.DEFAULT\\x"},
-        {"HKEY_CURRENT_USER", true, HKEY_CURRENT_USER, "HKEY_CURRENT_USER"},
-        {"SOFTWARE\\Morvane", false, nullptr, "SOFTWARE\\Morvane"},
-    };
-    for (const Case& c : cases) {
-        std::string path = c.path, subkey = c.path;
-        HKEY root = nullptr;
-        EXPECT_EQ(CTrovelCollector::ParseRegistryRoot(path, root, subkey), c.known) << c.path;
-        EXPECT_EQ(root, c.root) << c.path;
-        EXPECT_EQ(subkey, c.subkey) << c.path;
-    }
-}
-
 // Real exports by the registry editor into collect\Pkg.
 class RegistryExportTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 
 #include "FileTree.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "Text.h"
 
 #include <windows.h>
@@ -67,14 +68,6 @@ std::string Resource(int id)
     return data ? std::string(data, SizeofResource(module, found)) : std::string();
 }
 
-bool WriteFileBytes(const std::string& path, const std::string& bytes)
-{
-    FileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD written = 0;
-    return file && WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
 // A temporary copy of a carried file, deleted with its owner.
 class TempCopy {
 public:
@@ -83,7 +76,7 @@ public:
         char folder[MAX_PATH] = "";
         char name[MAX_PATH] = "";
         if (GetTempPathA(MAX_PATH, folder) && GetTempFileNameA(folder, prefix, 0, name) &&
-            WriteFileBytes(name, bytes))
+            WriteWholeFile(name, bytes))
             m_path = name;
         else if (name[0])
             DeleteFileA(name);
@@ -100,15 +93,6 @@ public:
 private:
     std::string m_path;
 };
-
-std::string FullPath(const std::string& path)
-{
-    if (path.empty())
-        return path;
-    char full[MAX_PATH] = "";
-    const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH ? std::string(full) : path;
-}
 
 std::string StateValue(const char* name)
 {
@@ -161,9 +145,9 @@ std::string TaskDefinition()
 bool PlaceFile(const std::string& content, int sampleId, const std::string& target)
 {
     if (content == "*")
-        return WriteFileBytes(target, Resource(sampleId));
+        return WriteWholeFile(target, Resource(sampleId));
     std::string bytes;
-    return content[0] == '=' && FromHex(content.substr(1), bytes) && WriteFileBytes(target, bytes);
+    return content[0] == '=' && FromHex(content.substr(1), bytes) && WriteWholeFile(target, bytes);
 }
 
 bool KeyIsEmpty(HKEY root, const char* key)
@@ -317,7 +301,7 @@ extern "C" __declspec(dllexport) UINT __stdcall CheckRemoval(MSIHANDLE session)
 // removes it at once, before the deferred actions run): see UpgradeMark.
 extern "C" __declspec(dllexport) UINT __stdcall MarkUpgrade(MSIHANDLE session)
 {
-    if (!WriteFileBytes(UpgradeMark(), "upgrade\r\n"))
+    if (!WriteWholeFile(UpgradeMark(), "upgrade\r\n"))
         Log(session, "the upgrade mark could not be written: " + UpgradeMark());
     return ERROR_SUCCESS;
 }
@@ -362,7 +346,7 @@ extern "C" __declspec(dllexport) UINT __stdcall PlaceSiteFiles(MSIHANDLE session
         if (p.value.empty())
             continue;
         // Without it the site would go on unprotected while believing otherwise.
-        if (!WritePrivateProfileStringA(product.c_str(), p.key, p.value.c_str(), configFile.c_str())) {
+        if (!WriteProfileValue(configFile, product, p.key, p.value)) {
             Log(session, std::string("\"") + p.key + "\" could not be written to " + configFile);
             return ERROR_INSTALL_FAILURE;
         }
@@ -383,13 +367,13 @@ extern "C" __declspec(dllexport) UINT __stdcall SecureProgramFolder(MSIHANDLE se
         const char* name;
         const char* content;
     } working[] = {
-        {"Directory.ini", "\r\n\r\n [DIRECTORY]  \r\n\r\n Path Directory= .\\ \r\n"},  // as the report program writes it
+        {"Directory.ini", setup_items::kDirectoryIniTextCrLf},  // as the report program writes it
         {"TrovelLog.txt", ""},
         {"Log Corvida.txt", ""},
     };
     for (const auto& file : working) {
         const std::string path = folder + "\\" + file.name;
-        if (!FileExists(path) && !WriteFileBytes(path, file.content))
+        if (!FileExists(path) && !WriteWholeFile(path, file.content))
             Log(session, "could not be made: " + path);
     }
     for (const auto& permission : setup_items::kPermissions) {

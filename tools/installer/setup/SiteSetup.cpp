@@ -2,6 +2,7 @@
 
 #include "FileTree.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "ReportPackage.h"
 #include "SetupItems.h"
 #include "Text.h"
@@ -14,9 +15,7 @@ namespace {
 
 std::string Profile(const std::string& file, const std::string& section, const char* key)
 {
-    char value[4000] = "";
-    GetPrivateProfileStringA(section.c_str(), key, "", value, sizeof value, file.c_str());
-    return Trim(value);
+    return Trim(ReadProfileValue(file, section, key));
 }
 
 }  // namespace

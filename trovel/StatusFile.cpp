@@ -1,4 +1,6 @@
-// Status file, log, progress records, questions and the date stamp.
+// The status file: a host polls the state of each run in its slot (booked, written,
+// looked up under a session-wide lock), and the collection folders of runs whose process
+// ended are removed on its word.
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -8,7 +10,9 @@
 #include "Definitions.h"
 #include "FileTree.h"
 #include "Handles.h"
+#include "Profile.h"
 #include "Progress.h"
+#include "SystemFacts.h"
 #include "Text.h"
 
 namespace {
@@ -17,17 +21,11 @@ const char kStatusSection[] = "StatusTrovel";
 // A run without a run id (funcTrovelLib) books its state here, so that it can neither
 // take nor hide a numbered slot of a run that hosts follow by its id.
 const char kUnnumberedSection[] = "StatusTrovelLib";
-const char kLogFile[] = ".\\TrovelLog.txt";
 // What a host reads for a run whose process ended while the run was still working.
 const char kAbandonedText[] = "File Collection failed! The collection process ended before the run finished.";
 // Longest wait for another process's update of the status file (each takes milliseconds).
 const DWORD kStatusLockMs = 10000;
 
-std::mutex g_seamMutex;
-std::function<int(const std::string&, UINT, int)> g_questionHandler;
-std::function<time_t()> g_clock;
-double g_pauseScale = 1.0;
-std::mutex g_logMutex;
 std::mutex g_publishedMutex;
 std::string g_publishedStatusFile;
 
@@ -70,13 +68,6 @@ unsigned long long CreationTime(HANDLE process)
     return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-std::string ComputerName()
-{
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof name;
-    return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
-}
-
 std::string OwnerText()
 {
     return std::to_string(GetCurrentProcessId()) + ":" + std::to_string(CreationTime(GetCurrentProcess())) + ":" +
@@ -105,67 +96,7 @@ bool OwnerEnded(const std::string& owner)
     return ended;
 }
 
-std::string SlotKey(int n, const char* name)
-{
-    char key[32];
-    std::snprintf(key, sizeof key, "%d)%s", n, name);
-    return key;
-}
-
-// One INI read into a buffer of `size` characters; nothing is read from an empty path.
-std::string ReadKey(const std::string& file, const char* section, const std::string& key, DWORD size)
-{
-    if (file.empty())
-        return std::string();
-    std::vector<char> buffer(size + 1, '\0');
-    GetPrivateProfileStringA(section, key.c_str(), "", buffer.data(), size, file.c_str());
-    return buffer.data();
-}
-
-void WriteKey(const std::string& file, const char* section, const std::string& key, const std::string& value)
-{
-    if (!file.empty())
-        WritePrivateProfileStringA(section, key.c_str(), value.c_str(), file.c_str());
-}
-
-time_t Now()
-{
-    std::function<time_t()> clock;
-    {
-        std::lock_guard<std::mutex> lock(g_seamMutex);
-        clock = g_clock;
-    }
-    return clock ? clock() : std::time(nullptr);
-}
-
-// The current date as MM/DD/YY and time as HH:MM:SS, both from one reading of the clock.
-time_t NowTexts(std::string& date, std::string& time, time_t now = Now())
-{
-    struct tm local {};
-    localtime_s(&local, &now);
-    char d[16], t[16];
-    std::strftime(d, sizeof d, "%m/%d/%y", &local);
-    std::strftime(t, sizeof t, "%H:%M:%S", &local);
-    date = d;
-    time = t;
-    return now;
-}
-
 }  // namespace
-
-// ----- seams -----
-
-void SetQuestionHandler(std::function<int(const std::string& text, UINT type, int confirm)> handler)
-{
-    std::lock_guard<std::mutex> lock(g_seamMutex);
-    g_questionHandler = std::move(handler);
-}
-
-void SetClock(std::function<time_t()> clock)
-{
-    std::lock_guard<std::mutex> lock(g_seamMutex);
-    g_clock = std::move(clock);
-}
 
 void PublishStatusFile(const std::string& path)
 {
@@ -196,41 +127,6 @@ std::string KernelObjectName(const char* kind, const std::string& path)
     return name;
 }
 
-void SetPauseScale(double scale)
-{
-    std::lock_guard<std::mutex> lock(g_seamMutex);
-    g_pauseScale = scale < 0 ? 0 : scale;
-}
-
-void TrovelPause(DWORD milliseconds)
-{
-    double scale;
-    {
-        std::lock_guard<std::mutex> lock(g_seamMutex);
-        scale = g_pauseScale;
-    }
-    const DWORD scaled = static_cast<DWORD>(milliseconds * scale);
-    if (scaled > 0)
-        Sleep(scaled);
-}
-
-void FillProgress(TrovelProgress& record, int percent, const std::string& title, const std::string& text, int code,
-                  int flag, int ftpResult)
-{
-    std::snprintf(record.title, sizeof record.title, "%s", title.c_str());
-    record.percent = percent;
-    std::snprintf(record.text, sizeof record.text, "%s", text.c_str());
-    record.code = code;
-    record.flag = flag;
-    record.ftpResult = ftpResult;
-}
-
-UINT TrovelProgressMessage()
-{
-    static const UINT id = RegisterWindowMessageA(TROVEL_PROGRESS_MESSAGE_NAME);
-    return id;
-}
-
 std::string StatusText(int code)
 {
     if (static_cast<unsigned>(code) > 100)
@@ -248,18 +144,18 @@ int LookupStatusIn(const std::string& statusFile, DWORD runId, std::string& text
     text.clear();
     StatusFileLock lock(statusFile);
     for (int n = 0;; ++n) {
-        const std::string id = ReadKey(statusFile, kStatusSection, SlotKey(n, "ID"), 8);
+        const std::string id = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "ID"), 8);
         if (id.empty())
             return TROVEL_STATUS_NO_ENTRY;
         if (std::strtoul(id.c_str(), nullptr, 10) != runId)
             continue;
-        const std::string status = ReadKey(statusFile, kStatusSection, SlotKey(n, "STATUS"), 25);
-        text = ReadKey(statusFile, kStatusSection, SlotKey(n, "DESCRIPTION"), 255);
+        const std::string status = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "STATUS"), 25);
+        text = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "DESCRIPTION"), 255);
         if (status == "FAIL")
             return TROVEL_STATUS_FAILED;
         if (status == "COMPLETE")
             return TROVEL_STATUS_COMPLETED;
-        if (OwnerEnded(ReadKey(statusFile, kStatusSection, SlotKey(n, "OWNER"), 64))) {
+        if (OwnerEnded(ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "OWNER"), 64))) {
             text = kAbandonedText;
             return TROVEL_STATUS_FAILED;
         }
@@ -274,35 +170,11 @@ int CTrovelCollector::LookupStatus(DWORD runId, std::string& text)
     std::string file = PublishedStatusFile();
     if (file.empty()) {
         // No run yet in this process: the status file where a run would find it.
-        CTrovelDefinitions located;
+        CTrovelDefinitionsReader located;
         located.LocateDefinitions();
         file = located.m_strStatusFile;
     }
     return LookupStatusIn(file, runId, text);
-}
-
-void CTrovelCollector::ReportProgress(int percent, std::string title, std::string text, int code, int flag)
-{
-    CTrovelDefinitions& defs = m_defs;
-    if (text != "Running...")
-        defs.WriteLog(text, true);
-
-    const std::string windowTitle = defs.WindowTitle();
-    HWND window = FindWindowA(nullptr, windowTitle.c_str());
-    if (window) {
-        // From the process heap, so that a host of any runtime can release it (HeapFree).
-        auto* record =
-            static_cast<TrovelProgress*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(TrovelProgress)));
-        if (!record)
-            return;
-        FillProgress(*record, percent, title, text, code, flag, m_bFtpOk);
-        if (!PostMessageA(window, TrovelProgressMessage(), TROVEL_PROGRESS_WPARAM, reinterpret_cast<LPARAM>(record)))
-            HeapFree(GetProcessHeap(), 0, record);  // never delivered: nobody else will release it
-        return;
-    }
-    TrovelProgress record;
-    FillProgress(record, percent, title, ReplaceAll(text, "\r\n", " ") + "\n", code, flag, m_bFtpOk);
-    WriteStatus(record);
 }
 
 void CTrovelCollector::WriteStatus(const TrovelProgress& record)
@@ -312,8 +184,8 @@ void CTrovelCollector::WriteStatus(const TrovelProgress& record)
     StatusFileLock lock(file);
     if (m_strRunId.empty()) {
         m_nStatusSlot = -1;
-        WriteKey(file, kUnnumberedSection, "STATUS", status);
-        WriteKey(file, kUnnumberedSection, "DESCRIPTION", record.text);
+        WriteProfileValue(file, kUnnumberedSection, "STATUS", status);
+        WriteProfileValue(file, kUnnumberedSection, "DESCRIPTION", record.text);
         return;
     }
     // The stored id is read to the length of this run's id.
@@ -321,21 +193,21 @@ void CTrovelCollector::WriteStatus(const TrovelProgress& record)
     int n = 0;
     // A run of another process started in the same second has the same id: a run keeps to
     // the slot it booked while that slot is still its own.
-    if (m_bSlotBooked && ReadKey(file, kStatusSection, SlotKey(m_nStatusSlot, "ID"), idSize) == m_strRunId &&
-        ReadKey(file, kStatusSection, SlotKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
+    if (m_bSlotBooked && ReadProfileValue(file, kStatusSection, NumberedKey(m_nStatusSlot, "ID"), idSize) == m_strRunId &&
+        ReadProfileValue(file, kStatusSection, NumberedKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
         n = m_nStatusSlot;
     } else {
         for (;; ++n) {
-            const std::string id = ReadKey(file, kStatusSection, SlotKey(n, "ID"), idSize);
+            const std::string id = ReadProfileValue(file, kStatusSection, NumberedKey(n, "ID"), idSize);
             if (id.empty() || id == m_strRunId)
                 break;
         }
     }
     m_nStatusSlot = n;
-    WriteKey(file, kStatusSection, SlotKey(n, "ID"), m_strRunId);
-    WriteKey(file, kStatusSection, SlotKey(n, "STATUS"), status);
-    WriteKey(file, kStatusSection, SlotKey(n, "DESCRIPTION"), record.text);
-    WriteKey(file, kStatusSection, SlotKey(n, "OWNER"), OwnerText());
+    WriteProfileValue(file, kStatusSection, NumberedKey(n, "ID"), m_strRunId);
+    WriteProfileValue(file, kStatusSection, NumberedKey(n, "STATUS"), status);
+    WriteProfileValue(file, kStatusSection, NumberedKey(n, "DESCRIPTION"), record.text);
+    WriteProfileValue(file, kStatusSection, NumberedKey(n, "OWNER"), OwnerText());
 }
 
 int CTrovelCollector::CreateStatusEntry()
@@ -359,13 +231,13 @@ bool CTrovelCollector::BookStatusEntry()
     if (FileExists(file)) {
         slot = -1;
         for (int n = 0; n <= 10 && slot < 0; ++n)
-            if (ReadKey(file, kStatusSection, SlotKey(n, "ID"), 8).empty())
+            if (ReadProfileValue(file, kStatusSection, NumberedKey(n, "ID"), 8).empty())
                 slot = n;
         if (slot < 0) {
             // All eleven taken: reuse the oldest, the later one on equal ids.
             unsigned long minimum = 0;
             for (int n = 0;; ++n) {
-                const std::string id = ReadKey(file, kStatusSection, SlotKey(n, "ID"), 8);
+                const std::string id = ReadProfileValue(file, kStatusSection, NumberedKey(n, "ID"), 8);
                 if (id.empty())
                     break;
                 const unsigned long value = std::strtoul(id.c_str(), nullptr, 10);
@@ -384,76 +256,22 @@ bool CTrovelCollector::BookStatusEntry()
 
     if (m_strRunId.empty()) {
         m_nStatusSlot = -1;
-        WriteKey(file, kUnnumberedSection, "STATUS", "WORKING");
-        WriteKey(file, kUnnumberedSection, "DESCRIPTION", "");
+        WriteProfileValue(file, kUnnumberedSection, "STATUS", "WORKING");
+        WriteProfileValue(file, kUnnumberedSection, "DESCRIPTION", "");
     } else {
         m_nStatusSlot = slot;
         m_bSlotBooked = true;
-        WriteKey(file, kStatusSection, SlotKey(slot, "ID"), m_strRunId);
-        WriteKey(file, kStatusSection, SlotKey(slot, "STATUS"), "WORKING");
-        WriteKey(file, kStatusSection, SlotKey(slot, "DESCRIPTION"), "");
-        WriteKey(file, kStatusSection, SlotKey(slot, "OWNER"), OwnerText());
+        WriteProfileValue(file, kStatusSection, NumberedKey(slot, "ID"), m_strRunId);
+        WriteProfileValue(file, kStatusSection, NumberedKey(slot, "STATUS"), "WORKING");
+        WriteProfileValue(file, kStatusSection, NumberedKey(slot, "DESCRIPTION"), "");
+        WriteProfileValue(file, kStatusSection, NumberedKey(slot, "OWNER"), OwnerText());
         // A reused slot forgets the folder of its former run (noted again once planned).
-        WritePrivateProfileStringA(kStatusSection, SlotKey(slot, "FOLDER").c_str(), nullptr, file.c_str());
+        DeleteProfileKey(file, kStatusSection, NumberedKey(slot, "FOLDER"));
     }
     return true;
 }
 
 // ----- CTrovelDefinitions -----
-
-void CTrovelDefinitions::WriteLog(const std::string& text, bool plain)
-{
-    std::string date, time;
-    NowTexts(date, time, std::time(nullptr));  // the log keeps real time even under a test clock
-    std::string line = date + "  " + time + "  |  ";
-    if (!plain)
-        line += "***  ";
-    line += ReplaceAll(text, "\n", " ");
-    line += "\n";
-
-    std::lock_guard<std::mutex> lock(g_logMutex);
-    const StdioFile log(std::fopen(kLogFile, "ab"));
-    if (!log)
-        return;  // the line is dropped
-    std::fwrite(line.data(), 1, line.size(), log.get());
-}
-
-int CTrovelDefinitions::AskUser(const std::string& text, UINT type, bool quiet, bool confirm)
-{
-    WriteLog(text, confirm);
-    if (m_bUnattended || quiet)
-        return IDYES;
-    std::function<int(const std::string&, UINT, int)> handler;
-    {
-        std::lock_guard<std::mutex> lock(g_seamMutex);
-        handler = g_questionHandler;
-    }
-    if (handler)
-        return handler(text, type, confirm);
-    return MessageBoxA(nullptr, text.c_str(), confirm ? "Confirmation" : "Error", type);
-}
-
-std::string CTrovelDefinitions::WindowTitle()
-{
-    std::string device;
-    if (ReadProfile(CurrentConfigFile(), "CONFIGURATION", "DEVICE Name", device))
-        return "Trovel - " + device;
-    return "Trovel";
-}
-
-std::string CTrovelDefinitions::MakeStamp(std::string& timeText)
-{
-    std::string date, time, month, day, year, hours, minutes, seconds;
-    m_time = NowTexts(date, time);
-    FieldOf(date, 0, month, '/');
-    FieldOf(date, 1, day, '/');
-    FieldOf(date, 2, year, '/');
-    FieldOf(time, 0, hours, ':');
-    FieldOf(time, 1, minutes, ':');
-    FieldOf(time, 2, seconds, ':');
-    timeText = hours + "_" + minutes + "_" + seconds;
-    return "20" + year + "_" + month + "_" + day + "_" + hours + "_" + minutes;
-}
 
 // ----- collection folders of runs whose process ended -----
 
@@ -489,10 +307,10 @@ void CTrovelCollector::RecordCollectionFolder()
     const std::string& file = m_defs.m_strStatusFile;
     StatusFileLock lock(file);
     if (m_strRunId.empty()) {
-        WriteKey(file, kUnnumberedSection, "OWNER", OwnerText());
-        WriteKey(file, kUnnumberedSection, "FOLDER", m_strCollectDir);
-    } else if (m_bSlotBooked && ReadKey(file, kStatusSection, SlotKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
-        WriteKey(file, kStatusSection, SlotKey(m_nStatusSlot, "FOLDER"), m_strCollectDir);
+        WriteProfileValue(file, kUnnumberedSection, "OWNER", OwnerText());
+        WriteProfileValue(file, kUnnumberedSection, "FOLDER", m_strCollectDir);
+    } else if (m_bSlotBooked && ReadProfileValue(file, kStatusSection, NumberedKey(m_nStatusSlot, "OWNER"), 64) == OwnerText()) {
+        WriteProfileValue(file, kStatusSection, NumberedKey(m_nStatusSlot, "FOLDER"), m_strCollectDir);
     }
 }
 
@@ -507,15 +325,15 @@ void CTrovelCollector::RemoveDeadRunFolders()
     std::vector<Entry> entries{{kUnnumberedSection, "FOLDER", "OWNER", "without a run id"}};
     StatusFileLock lock(file);
     for (int n = 0;; ++n) {
-        const std::string id = ReadKey(file, kStatusSection, SlotKey(n, "ID"), 8);
+        const std::string id = ReadProfileValue(file, kStatusSection, NumberedKey(n, "ID"), 8);
         if (id.empty())
             break;
-        entries.push_back({kStatusSection, SlotKey(n, "FOLDER"), SlotKey(n, "OWNER"), id});
+        entries.push_back({kStatusSection, NumberedKey(n, "FOLDER"), NumberedKey(n, "OWNER"), id});
     }
     for (const Entry& entry : entries) {
-        const std::string folder = ReadKey(file, entry.section.c_str(), entry.folderKey, MAX_PATH * 2);
+        const std::string folder = ReadProfileValue(file, entry.section, entry.folderKey, MAX_PATH * 2);
         // Only a folder whose run's process has ended: a live run's is never touched.
-        if (folder.empty() || !OwnerEnded(ReadKey(file, entry.section.c_str(), entry.ownerKey, 64)))
+        if (folder.empty() || !OwnerEnded(ReadProfileValue(file, entry.section, entry.ownerKey, 64)))
             continue;
         if (FolderExists(folder) && IsCollectionFolderOf(folder, m_strLocalDir)) {
             const bool removed = DeleteFolder(folder, false);
@@ -525,7 +343,8 @@ void CTrovelCollector::RemoveDeadRunFolders()
             if (!removed)
                 continue;
         }
-        WriteKey(file, entry.section.c_str(), entry.folderKey, "");
+        WriteProfileValue(file, entry.section, entry.folderKey, "");
     }
 }
+
 

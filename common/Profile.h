@@ -1,0 +1,21 @@
+#pragma once
+// INI files ("profiles") read and written through the system's profile calls: the one
+// reader of the configuration, definitions, status and report files of both programs.
+#include <string>
+
+// One value, read into a buffer of `size` characters as the system reads it (a longer
+// value is cut to `size` - 1 characters). Empty for a missing file, section or key, for
+// an empty value and for an empty path (which is never handed to the system: it would
+// name a file in the Windows folder).
+std::string ReadProfileValue(const std::string& file, const std::string& section, const std::string& key,
+                             unsigned long size = 4000);
+
+// Writes one value; false when the path is empty or the system could not write it.
+bool WriteProfileValue(const std::string& file, const std::string& section, const std::string& key,
+                       const std::string& value);
+
+// Removes one key; false as WriteProfileValue.
+bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key);
+
+// The numbered keys of the package and status lists: "3)Name" for 3 and "Name".
+std::string NumberedKey(int index, const std::string& name);
