@@ -5,14 +5,49 @@
 #include "Text.h"
 #include "WidePath.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <vector>
+
+void AddTrailingBackslash(std::string& path)
+{
+    path = TrimRight(path);
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+}
 
 void RemoveTrailingBackslash(std::string& path)
 {
     path = TrimRight(path);
     if (!path.empty() && path.back() == '\\')
         path.pop_back();
+}
+
+time_t GetFileModTime(const std::string& path)
+{
+    struct _stat64 st;
+    if (_stat64(path.c_str(), &st) != 0 || (st.st_mode & _S_IFDIR))
+        return 0;
+    return static_cast<time_t>(st.st_mtime);
+}
+
+bool GetFileLastWriteTime(const std::string& path, SYSTEMTIME& when, bool local)
+{
+    ZeroMemory(&when, sizeof when);
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return false;
+    WIN32_FIND_DATAA found;
+    if (!FindHandle(FindFirstFileA(path.c_str(), &found)))
+        return false;
+    FILETIME written = found.ftLastWriteTime;
+    if (local) {
+        FILETIME converted;
+        if (!FileTimeToLocalFileTime(&written, &converted))
+            return false;
+        written = converted;
+    }
+    return FileTimeToSystemTime(&written, &when) != FALSE;
 }
 
 static bool IsFolder(const std::string& path)
@@ -145,6 +180,11 @@ DWORD CopyOneFileW(const std::wstring& source, const std::wstring& target, const
     return error;
 }
 
+bool CopyOneFile(const std::string& source, const std::string& target)
+{
+    return CopyOneFileW(LongPath(AnsiToWide(source)), LongPath(AnsiToWide(target))) == 0;
+}
+
 bool MakeDirsW(const std::wstring& path)
 {
     std::wstring folder = path;
@@ -220,7 +260,8 @@ struct TreeCopy {
     }
 };
 
-// The tree copy on wide paths (long-path forms).
+}  // namespace
+
 bool CopyFolderW(const std::wstring& source, const std::wstring& target, bool recursive, bool pump,
                  const CopyNoteHandler& note)
 {
@@ -240,8 +281,6 @@ bool CopyFolderW(const std::wstring& source, const std::wstring& target, bool re
     return copy.ok;
 }
 
-}  // namespace
-
 bool CopyFolder(const std::string& source, const std::string& target, bool recursive, bool pump,
                 const CopyNoteHandler& note)
 {
@@ -249,7 +288,7 @@ bool CopyFolder(const std::string& source, const std::string& target, bool recur
 }
 
 // Stops at the first step that fails, as the tree deletion always has.
-static bool DeleteContentsW(const std::wstring& folder, bool pump)
+static bool DeleteContentsW(const std::wstring& folder, bool recursive, bool pump)
 {
     bool ok = true;
     FindFiles list(folder);
@@ -262,8 +301,9 @@ static bool DeleteContentsW(const std::wstring& folder, bool pump)
         if (entry.IsFolder()) {
             if (entry.IsReparsePoint()) {
                 // Only the link goes; what it points to is not ours to empty.
-                ok = RemoveDirectoryW(item.c_str()) || DeleteFileW(item.c_str());
-            } else if (DeleteContentsW(item, pump)) {
+                if (recursive)
+                    ok = RemoveDirectoryW(item.c_str()) || DeleteFileW(item.c_str());
+            } else if (recursive && DeleteContentsW(item, true, pump)) {
                 ok = RemoveDirectoryW(item.c_str()) != FALSE;
             }
         } else {
@@ -284,12 +324,19 @@ static std::wstring LongFolderNoBackslash(const std::string& folder)
     return path;
 }
 
+bool DeleteFolderContents(const std::string& folder, bool recursive, bool pump)
+{
+    if (!IsFolder(folder))
+        return false;
+    return DeleteContentsW(LongFolderNoBackslash(folder), recursive, pump);
+}
+
 bool DeleteFolder(const std::string& folder, bool pump)
 {
     if (!IsFolder(folder))
         return true;
     const std::wstring path = LongFolderNoBackslash(folder);
-    if (!DeleteContentsW(path, pump))
+    if (!DeleteContentsW(path, true, pump))
         return false;
     SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
     return RemoveDirectoryW(path.c_str()) != FALSE;

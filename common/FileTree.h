@@ -11,12 +11,22 @@
 
 #include <windows.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 
+void AddTrailingBackslash(std::string& path);
 void RemoveTrailingBackslash(std::string& path);
 
+// Seconds since 1970-01-01 UTC; 0 when the path cannot be examined or is a folder.
+time_t GetFileModTime(const std::string& path);
+// True when the path exists; `when` is all zeros otherwise.
+bool GetFileLastWriteTime(const std::string& path, SYSTEMTIME& when, bool local);
+
 bool MakeDirs(std::string path);
+// Overwrites `target` (even a read-only one); the copy keeps the source's last-write time
+// and gets normal attributes.
+bool CopyOneFile(const std::string& source, const std::string& target);
 
 // What a tree copy could not take: `missed` is true for an item that could not be copied
 // (or a folder that could not be listed or created), false for a folder link that was
@@ -29,15 +39,18 @@ bool CopyFolder(const std::string& source, const std::string& target, bool recur
                 const CopyNoteHandler& note = nullptr);
 
 // ----- wide-character forms; paths are used as given (pass them through LongPath) -----
-// Overwrites `target` (even a read-only one); the copy keeps the source's last-write time
-// and gets normal attributes. 0 when the copy succeeded, else the system error code. A
-// caller that has just listed the source passes its last-write time and spares asking the
-// file for it.
+// 0 when the copy succeeded, else the system error code. A caller that has just listed the
+// source passes its last-write time and spares asking the file for it.
 DWORD CopyOneFileW(const std::wstring& source, const std::wstring& target, const FILETIME* sourceWritten = nullptr);
+bool CopyFolderW(const std::wstring& source, const std::wstring& target, bool recursive, bool pump,
+                 const CopyNoteHandler& note);
 // Creates the folder and any missing parents; one call when the parent exists already.
 bool MakeDirsW(const std::wstring& path);
 // A short text for a system error of a copy ("in use by another program", ...).
 std::string CopyErrorText(DWORD error);
+// Deletes what the folder holds (subfolders only with `recursive`); stops at the first item
+// that cannot go. False when it is not a folder or something stayed.
+bool DeleteFolderContents(const std::string& folder, bool recursive, bool pump);
 // Deletes the folder and everything in it (read-only files too); stops at the first item
 // that cannot go. True when the folder is gone or was never a folder.
 bool DeleteFolder(const std::string& folder, bool pump);

@@ -14,14 +14,15 @@ std::string ComputerName()
 
 std::string SystemInfoPathFromPathVariable(const std::string& pathValue)
 {
-    // Found without regard to case, kept in the case the value has: the folder is named as
-    // it was installed, whatever the file system makes of case.
-    const std::string::size_type at = ToLower(pathValue).find("kestrin");
+    // Both programs name the folder in lower case (the file system ignores case); an entry
+    // with nothing before the platform's folder names no folder at all.
+    const std::string lower = ToLower(pathValue);
+    const std::string::size_type at = lower.find("kestrin");
     if (at == std::string::npos)
         return std::string();
-    const std::string::size_type semicolon = at == 0 ? std::string::npos : pathValue.rfind(';', at - 1);
+    const std::string::size_type semicolon = at == 0 ? std::string::npos : lower.rfind(';', at - 1);
     const std::string::size_type begin = semicolon == std::string::npos ? 0 : semicolon + 1;
-    std::string folder = pathValue.substr(begin, at - begin);
+    std::string folder = lower.substr(begin, at - begin);
     if (!folder.empty())
         folder.pop_back();  // the backslash before the platform's folder
     if (folder.empty())

@@ -15,13 +15,15 @@ using namespace testing_support;
 
 namespace {
 
-TEST(TrailingBackslash, Remove)
+TEST(TrailingBackslash, AddAndRemove)
 {
-    struct Case { const char* in; const char* removed; };
-    for (const Case& c : {Case{"C:\\a", "C:\\a"}, Case{"C:\\a\\  ", "C:\\a"}, Case{"", ""},
-                          Case{"C:\\a\\\\", "C:\\a\\"}}) {
-        std::string r = c.in;
+    struct Case { const char* in; const char* added; const char* removed; };
+    for (const Case& c : {Case{"C:\\a", "C:\\a\\", "C:\\a"}, Case{"C:\\a\\  ", "C:\\a\\", "C:\\a"},
+                          Case{"", "\\", ""}, Case{"C:\\a\\\\", "C:\\a\\\\", "C:\\a\\"}}) {
+        std::string a = c.in, r = c.in;
+        AddTrailingBackslash(a);
         RemoveTrailingBackslash(r);
+        EXPECT_EQ(a, c.added) << c.in;
         EXPECT_EQ(r, c.removed) << c.in;
     }
 }
@@ -106,14 +108,16 @@ TEST_F(TreeTest, DeleteFolderOfAPlainTree)
     EXPECT_TRUE(DeleteFolder(dir / "never-there", false));
 }
 
-// The copy replaces whatever the target was, leaves it with no read-only, hidden or system
-// bit and with the source's last-write time, and copies a log its writer holds open.
-// The file copy of the tree copy, on the long-path forms it is given there.
-bool CopyOneFile(const std::string& source, const std::string& target)
+TEST_F(TreeTest, DeleteContentsWithoutRecursionKeepsSubfolders)
 {
-    return CopyOneFileW(LongPath(AnsiToWide(source)), LongPath(AnsiToWide(target))) == 0;
+    EXPECT_TRUE(DeleteFolderContents(src, false, false));
+    EXPECT_FALSE(PathExists(src + "\\top.txt"));
+    EXPECT_TRUE(PathExists(src + "\\sub\\deeper\\low.log"));
+    EXPECT_FALSE(DeleteFolderContents(src + "\\top.txt", true, false));
 }
 
+// The copy replaces whatever the target was, leaves it with no read-only, hidden or system
+// bit and with the source's last-write time, and copies a log its writer holds open.
 TEST(CopyOneFile, OverwritesKeepsTheWriteTimeAndNormalizesAttributes)
 {
     ScratchDir dir("copyone");
@@ -188,6 +192,33 @@ TEST(CreateFolderPath, CreatesLevelsAndRejectsFoldersWithExtraAttributes)
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
     EXPECT_FALSE(CreateFolderPath(path));
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FileTimes, ModTimeAndLastWriteTime)
+{
+    ScratchDir dir("times");
+    const std::string file = dir / "f.txt";
+    WriteFileBytes(file, "x");
+    HANDLE h = CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SYSTEMTIME when = {2024, 2, 0, 29, 13, 45, 30, 0};
+    FILETIME ft;
+    SystemTimeToFileTime(&when, &ft);
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+
+    EXPECT_EQ(GetFileModTime(file), 1709214330);  // 2024-02-29 13:45:30 UTC
+    EXPECT_EQ(GetFileModTime(dir.Path()), 0);
+    EXPECT_EQ(GetFileModTime(dir / "missing"), 0);
+
+    SYSTEMTIME read;
+    ASSERT_TRUE(GetFileLastWriteTime(file, read, false));
+    EXPECT_EQ(read.wYear, 2024);
+    EXPECT_EQ(read.wDay, 29);
+    EXPECT_EQ(read.wHour, 13);
+    EXPECT_EQ(read.wSecond, 30);
+    EXPECT_FALSE(GetFileLastWriteTime(dir / "missing", read, true));
+    EXPECT_EQ(read.wYear, 0);
 }
 
 // ----- wide names, long paths, held files and links -----
@@ -374,10 +405,10 @@ TEST_F(HardTreeTest, CopyTakesEverythingItCanAndTellsWhatItLeftOut)
                                 OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     std::vector<std::string> missed, links;
-    const bool ok = CopyFolder(dir / "src", dir / "dst", true, false,
-                               [&](const std::wstring& path, const std::string& reason, bool isMiss) {
-                                   (isMiss ? missed : links).push_back(WideToUtf8(ShortForm(path)) + ": " + reason);
-                               });
+    const bool ok = CopyFolderW(LongPath(src), LongPath(AnsiToWide(dir / "dst")), true, false,
+                                [&](const std::wstring& path, const std::string& reason, bool isMiss) {
+                                    (isMiss ? missed : links).push_back(WideToUtf8(ShortForm(path)) + ": " + reason);
+                                });
     CloseHandle(holder);
 
     EXPECT_FALSE(ok);
@@ -390,7 +421,7 @@ TEST_F(HardTreeTest, CopyTakesEverythingItCanAndTellsWhatItLeftOut)
     EXPECT_EQ(links, std::vector<std::string>{WideToUtf8(ShortForm(LongPath(src))) +
                                               "\\sub\\loop: symbolic link or junction, not followed"});
 
-    // Without the holder nothing is missed.
+    // The narrow form copies the same way; without the holder nothing is missed.
     EXPECT_TRUE(CopyFolder(dir / "src", dir / "dst2", true, false));
     expected.insert("m-held.log");
     EXPECT_EQ(ListWide(dir / "dst2"), expected);

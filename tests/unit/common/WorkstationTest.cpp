@@ -131,17 +131,17 @@ TEST(RegistryValuePath, ReadsTheNamedString)
     RegDeleteTreeA(HKEY_CURRENT_USER, kKey);
 }
 
-TEST(SystemInfoLocator, FolderBeforeThePlatformEntryInItsOwnCase)
+TEST(SystemInfoLocator, FolderBeforeThePlatformEntryInLowerCase)
 {
     struct Case {
         const char* path;
         const char* expected;
     } const cases[] = {
         {"c:\\windows;c:\\program files\\kestrin\\bin", "c:\\program files\\Kestrin\\Logs\\SystemInfo.xml"},
-        {"C:\\Windows;C:\\Program Files\\Kestrin\\bin", "C:\\Program Files\\Kestrin\\Logs\\SystemInfo.xml"},
-        {"C:\\Tools\\KESTRIN", "C:\\Tools\\Kestrin\\Logs\\SystemInfo.xml"},
-        {"C:\\Tools\\KeStRiN\\bin;D:\\Other\\Kestrin", "C:\\Tools\\Kestrin\\Logs\\SystemInfo.xml"},  // the first
-        {"c:\\a;D:\\X\\kestrin\\bin;c:\\kestrin2", "D:\\X\\Kestrin\\Logs\\SystemInfo.xml"},
+        {"C:\\Windows;C:\\Program Files\\Kestrin\\bin", "c:\\program files\\Kestrin\\Logs\\SystemInfo.xml"},
+        {"C:\\Tools\\KESTRIN", "c:\\tools\\Kestrin\\Logs\\SystemInfo.xml"},
+        {"C:\\Tools\\KeStRiN\\bin;D:\\Other\\Kestrin", "c:\\tools\\Kestrin\\Logs\\SystemInfo.xml"},  // the first
+        {"c:\\a;D:\\X\\kestrin\\bin;c:\\kestrin2", "d:\\x\\Kestrin\\Logs\\SystemInfo.xml"},
         {"kestrin\\bin;c:\\windows", ""},  // at the very beginning: no folder
         {"c:\\windows;kestrin\\bin", ""},  // nothing before it in its entry either
         {"c:\\windows;c:\\system", ""},

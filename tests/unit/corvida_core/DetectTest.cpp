@@ -222,8 +222,8 @@ TEST(Identification, SystemInfoPathFromPathVariableTable)
         const char* expected;
     } cases[] = {
         {"c:\\windows;c:\\program files\\kestrin\\bin", "c:\\program files\\Kestrin\\Logs\\SystemInfo.xml"},
-        {"C:\\Tools\\Kestrin", "C:\\Tools\\Kestrin\\Logs\\SystemInfo.xml"},  // the folder as "Path" writes it
-        {"c:\\a;D:\\X\\KESTRIN\\bin;c:\\kestrin2", "D:\\X\\Kestrin\\Logs\\SystemInfo.xml"},
+        {"C:\\Tools\\Kestrin", "c:\\tools\\Kestrin\\Logs\\SystemInfo.xml"},
+        {"c:\\a;D:\\X\\KESTRIN\\bin;c:\\kestrin2", "d:\\x\\Kestrin\\Logs\\SystemInfo.xml"},
         {"kestrin\\bin;c:\\windows", ""},
         {"c:\\windows;c:\\system", ""},
     };

@@ -7,6 +7,7 @@
 #include "Collector.h"
 #include "DefsTestSupport.h"
 #include "FileTree.h"
+#include "Text.h"
 
 namespace {
 
@@ -300,7 +301,7 @@ TEST_F(DeviceSelectionTest, SystemInfoIsFoundBesideTheServicePlatformInThePath)
     EXPECT_EQ(defs.FindSystemInfo(path), 0);
     ProvideSystemInfo("Default");
     ASSERT_EQ(defs.FindSystemInfo(path), 1);
-    EXPECT_EQ(path, Path("Svc\\Kestrin\\Logs\\SystemInfo.xml"));
+    EXPECT_EQ(path, ToLower(Path("Svc")) + "\\Kestrin\\Logs\\SystemInfo.xml");  // the folder in lower case
     SetEnvironmentVariableA("Path", (Path("Svc\\KESTRIN\\bin") + ";C:\\windows").c_str());  // first entry, any case
     ASSERT_EQ(defs.FindSystemInfo(path), 1);
 }
