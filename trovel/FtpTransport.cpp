@@ -78,6 +78,29 @@ std::string Sha256(const BYTE* data, DWORD size)
 
 }  // namespace
 
+SocketLibrary::SocketLibrary()
+{
+    WSADATA data;
+    m_ready = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+}
+
+SocketLibrary::~SocketLibrary()
+{
+    if (m_ready)
+        WSACleanup();
+}
+
+AddressList FtpServerAddresses(const std::string& host)
+{
+    addrinfo hints = {};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    if (host.empty() || getaddrinfo(host.c_str(), "21", &hints, &found) != 0)
+        return AddressList();
+    return AddressList(found);
+}
+
 bool WaitSocket(SOCKET s, bool write, unsigned ms)
 {
     fd_set ready, failed;

@@ -10,6 +10,7 @@
 // is what lets the platform resume the control connection's session on the data connection
 // (servers demand that the data connection comes from the same client).
 #include <winsock2.h>
+#include <ws2tcpip.h>
 #include <windows.h>
 #define SECURITY_WIN32
 #include <schannel.h>
@@ -24,6 +25,27 @@
 extern const char kTlsFailureMark[];  // "TLS: "
 
 enum class SendResult { Sent, Broken, TimedOut };
+
+// Winsock for as long as the object lives (every use of sockets holds one).
+class SocketLibrary {
+public:
+    SocketLibrary();
+    ~SocketLibrary();
+    SocketLibrary(const SocketLibrary&) = delete;
+    SocketLibrary& operator=(const SocketLibrary&) = delete;
+    bool Ready() const { return m_ready; }
+
+private:
+    bool m_ready = false;
+};
+
+// The IPv4 addresses of an FTP server's port 21, freed with the list.
+struct AddressListFree {
+    void operator()(addrinfo* list) const { freeaddrinfo(list); }
+};
+using AddressList = std::unique_ptr<addrinfo, AddressListFree>;
+// None when the name is empty or not known.
+AddressList FtpServerAddresses(const std::string& host);
 
 // Waits until the socket can be written (or connected) or read; false after `ms` without.
 bool WaitSocket(SOCKET s, bool write, unsigned ms);

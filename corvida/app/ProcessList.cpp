@@ -175,12 +175,14 @@ bool CPerfDataProcessList::Refresh()
         previous = text;
     }
 
+    // Reading performance data opens it for the process; closing the key ends that.
+    const RegistryKey performanceData(HKEY_PERFORMANCE_DATA);
     DWORD bufferSize = 51200;
     std::vector<BYTE> data;
     for (;;) {
         data.assign(bufferSize, 0);
         DWORD got = bufferSize;
-        LONG status = RegQueryValueExA(HKEY_PERFORMANCE_DATA, objectIndex.c_str(), nullptr, nullptr, data.data(), &got);
+        LONG status = RegQueryValueExA(performanceData.get(), objectIndex.c_str(), nullptr, nullptr, data.data(), &got);
         if (status == ERROR_MORE_DATA) {
             bufferSize = got + 25600;
             continue;

@@ -87,17 +87,14 @@ void CheckPackage(Checks& checks, const std::string& label, const std::string& f
 // server from one that refuses the login, and never waits longer than kAnswerTimeoutMs.
 bool ServerAnswers(const std::string& host, std::string& detail)
 {
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
+    const SocketLibrary sockets;
+    if (!sockets.Ready()) {
         detail = "no network stack";
         return false;
     }
     bool answered = false;
-    addrinfo hints = {};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), "21", &hints, &found) != 0 || found == nullptr) {
+    const AddressList found = FtpServerAddresses(host);
+    if (!found) {
         detail = host + " is not a known address";
     } else {
         SocketHandle s(socket(found->ai_family, found->ai_socktype, found->ai_protocol));
@@ -117,9 +114,6 @@ bool ServerAnswers(const std::string& host, std::string& detail)
                                     (text.empty() ? "" : ": " + text);
         }
     }
-    if (found)
-        freeaddrinfo(found);
-    WSACleanup();
     return answered;
 }
 
@@ -187,17 +181,12 @@ int Ask(FtpStream& stream, std::string& pending, std::string& last, const std::s
 // login, PBSZ 0 and PROT P, and the folder, all inside TLS.
 void CheckFtpOverTls(Checks& checks, const std::string& host, const std::string& folder, const FtpTlsSettings& tls)
 {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    addrinfo hints = {}, *found = nullptr;
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
+    // Declared first: the sockets close before the socket library goes.
+    const SocketLibrary sockets;
     DWORD error = 0;
     SocketHandle s;
-    if (getaddrinfo(host.c_str(), "21", &hints, &found) == 0 && found != nullptr) {
+    if (const AddressList found = FtpServerAddresses(host))
         s = ConnectTo(*reinterpret_cast<const sockaddr_in*>(found->ai_addr), kAnswerTimeoutMs, error);
-        freeaddrinfo(found);
-    }
     {
         FtpStream control(std::move(s));
         TlsCredentials credentials;
@@ -244,13 +233,11 @@ void CheckFtpOverTls(Checks& checks, const std::string& host, const std::string&
             } else {
                 checks.Skip("FTP folder", "not checked: no login");
             }
-            WSACleanup();
             return;
         }
     }
     checks.Skip("FTP login", "not checked: TLS is required and not available");
     checks.Skip("FTP folder", "not checked: TLS is required and not available");
-    WSACleanup();
 }
 
 void CheckFtp(Checks& checks, const std::string& ftpPath, const std::string& tlsMode, const std::string& pin)
