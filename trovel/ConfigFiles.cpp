@@ -9,9 +9,13 @@
 
 namespace {
 
-void WriteConfigKey(const std::string& file, const char* key, const std::string& value)
+// A value the run keeps in a configuration file; one that cannot be written is logged,
+// since later reads then see the old one. A file that does not exist is not written.
+void WriteConfigKey(CTrovelDefinitions& definitions, const std::string& file, const char* key,
+                    const std::string& value)
 {
-    WriteProfileValue(file, "CONFIGURATION", key, value);
+    if (!file.empty() && !WriteProfileValue(file, "CONFIGURATION", key, value))
+        definitions.WriteLog("Could not write \"" + std::string(key) + "\" to '" + file + "'.", false);
 }
 
 std::string FirstExisting(const std::string& folder, const char* first, const char* second)
@@ -56,7 +60,7 @@ std::string CTrovelDefinitions::ResolveLocalDirectory(const std::string& configF
         value.erase(slash);
     local = ReplaceAll(local, "%SYSTEMDRIVE%", value);
     // Later reads see the expanded path.
-    WriteConfigKey(configFile, "Local Directory", local);
+    WriteConfigKey(*this, configFile, "Local Directory", local);
     return local;
 }
 
@@ -85,13 +89,13 @@ int CTrovelDefinitions::CopyDefinitionFile(const std::string& source, const std:
 void CTrovelDefinitions::WriteDeviceIdentity(const std::string& name, const std::string& id)
 {
     for (const std::string& file : {MainConfigFile(), CurrentConfigFile()}) {
-        WriteConfigKey(file, "Device ID", id);
-        WriteConfigKey(file, "DEVICE Name", name);
+        WriteConfigKey(*this, file, "Device ID", id);
+        WriteConfigKey(*this, file, "DEVICE Name", name);
     }
 }
 
 void CTrovelDefinitions::WriteRegion(const std::string& region)
 {
-    WriteConfigKey(MainConfigFile(), "Region", region);
-    WriteConfigKey(CurrentConfigFile(), "Region", region);
+    WriteConfigKey(*this, MainConfigFile(), "Region", region);
+    WriteConfigKey(*this, CurrentConfigFile(), "Region", region);
 }

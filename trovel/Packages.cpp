@@ -190,7 +190,8 @@ void CTrovelDefinitions::ClearSelection()
         return;
     text = Trim(text.substr(0, header)) + "\n\n";
     SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_NORMAL);
-    WriteWholeFile(file, text);
+    if (!WriteWholeFile(file, text))
+        WriteLog("Could not write the cleared package selection to '" + file + "'.", false);
 }
 
 void CTrovelDefinitions::RefreshCurrent(const std::string& list)
@@ -215,8 +216,12 @@ void CTrovelDefinitions::RefreshCurrent(const std::string& list)
         const std::string current = m_strDefDir + "Current_Trovel.ini";
         CopyDefinitionFile(main, current);
         int n = 0;
+        bool written = true;
         for (const std::string& item : ListItems(selection))
-            WriteProfileValue(current, "SELECT PACKAGE", NumberedKey(n++, "Name"), ReplaceAll(LastPart(item), "*", ""));
+            written &= WriteProfileValue(current, "SELECT PACKAGE", NumberedKey(n++, "Name"),
+                                         ReplaceAll(LastPart(item), "*", ""));
+        if (!written)
+            WriteLog("Could not write the package selection to '" + current + "'.", false);
     }
 
     for (const FolderEntry& entry : ListFolder(m_strDefDir)) {
@@ -263,9 +268,12 @@ int CTrovelDefinitions::UpdatePackages(const std::string& baseDir, const std::st
         ClearSelection();
         const std::string current = CurrentConfigFile();
         int n = 0;
+        bool written = true;
         for (const std::string& name : ListItems(selection))
             if (name.find("Include_") == std::string::npos && !current.empty())
-                WriteProfileValue(current, "SELECT PACKAGE", NumberedKey(n++, "Name"), name);
+                written &= WriteProfileValue(current, "SELECT PACKAGE", NumberedKey(n++, "Name"), name);
+        if (!written)
+            WriteLog("Could not write the package selection to '" + current + "'.", false);
     }
     return 1;
 }

@@ -17,15 +17,22 @@ const char* const kBackupFolder = "C:\\Dastrel\\Reliqua";
 namespace {
 
 // Packs `folder` into folder + ".zip": every file and subfolder, named by its path below
-// the folder.
-void PackFolder(const std::string& folder)
+// the folder. True only for a whole archive; a partial one is deleted, so that no backup
+// is taken for packed that is not.
+bool PackFolder(const std::string& folder)
 {
-    const ZipHandle zip(CreateZip(folder + ".zip", ""));
+    const std::string archive = folder + ".zip";
+    ZipHandle zip(CreateZip(archive, ""));
     if (!zip)
-        return;
+        return false;
     const std::wstring wide = AnsiToWide(folder);
-    ZipQueueTree(zip.get(), wide, wide.size());
-    ZipFlush(zip.get(), nullptr);
+    const bool queued = ZipQueueTree(zip.get(), wide, wide.size());
+    const int flushed = ZipFlush(zip.get(), nullptr);
+    const int closed = CloseZip(zip.release());
+    const bool whole = queued && flushed == ZR_OK && closed == ZR_OK;
+    if (!whole)
+        DeleteFileA(archive.c_str());
+    return whole;
 }
 
 }  // namespace
@@ -91,10 +98,11 @@ bool CheckRecentBackup(const std::string& requirementText, const std::string& ba
         return false;
 
     RemoveTrailingBackslash(target);
-    bool copied = CopyFolder(source, target, true, false);
-    PackFolder(target);
+    const bool copied = CopyFolder(source, target, true, false);
+    const bool packed = PackFolder(target);
     DeleteFolder(target, false);
-    return copied;
+    // A backup that could not be packed is not in the report: it does not count as found.
+    return copied && packed;
 }
 
 bool CheckRecentBackup()

@@ -204,6 +204,20 @@ TEST(Backup, LastQualifyingBackupIsPackedAndItsCopyRemoved)
     EXPECT_EQ(ReadFileBytes(source + "\\" + last + "\\sub\\image.bin"), "backup " + last) << "source untouched";
 }
 
+// A backup that cannot be packed is not in the report, so the check does not pass, and
+// neither a partial archive nor the unpacked copy stays behind.
+TEST(Backup, UnpackableBackupDoesNotCount)
+{
+    ScratchDir dir("backup_unpackable");
+    MakeDirs(dir / "Reliqua\\20080310_b");
+    WriteFileBytes(dir / "Reliqua\\20080310_b\\image.bin", "backup");
+    MakeDirs(dir / "Data");
+    const std::string prefix = dir / "Data\\Reliqua";
+    MakeDirs(prefix + "20080310_b.zip");  // a folder where the archive would go
+    EXPECT_FALSE(CheckRecentBackup("30d", dir / "Reliqua", prefix, Day(2008, 3, 20)));
+    EXPECT_FALSE(PathExists(prefix + "20080310_b\\image.bin")) << "the unpacked copy is removed";
+}
+
 TEST(Backup, NoQualifyingBackupOrNoFolder)
 {
     ScratchDir dir("backup_none");
