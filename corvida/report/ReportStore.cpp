@@ -93,7 +93,7 @@ bool SaveReport(const ReportRecord& record, const std::string& file, const std::
     }
     // Flush the profile writer's cache for this file, and the file to the disk, before it
     // is moved: a move that reaches the disk before the contents would leave an empty file.
-    WritePrivateProfileStringA(nullptr, nullptr, nullptr, temporary.c_str());
+    FlushProfileWrites(temporary);
     FlushToDisk(temporary);
     if (!ContinueSave(step++))
         return false;
@@ -157,12 +157,8 @@ SavepointState ReadSavepoint(ReportRecord& record, const std::string& file)
         return SavepointState::Damaged;
     // Every savepoint the program writes holds every key; one that lacks any was not
     // written by it whole (a damaged disk, an edit by hand) and is not offered.
-    const char* const absent = "\x01" "absent";
-    char buffer[16];
     for (const FieldInfo& field : ReportFields()) {
-        GetPrivateProfileStringA(field.group, field.key, absent, buffer, sizeof(buffer),
-                                 file.c_str());
-        if (std::string(buffer) == absent)
+        if (!HasProfileKey(file, field.group, field.key))
             return SavepointState::Damaged;
     }
     LoadReport(record, file);

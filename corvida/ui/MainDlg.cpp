@@ -434,8 +434,7 @@ void CMainDlg::TestFill()
         }
     });
     CreateFolderPath(kReportFolder);
-    if (FILE* file = std::fopen(kReportFile, "w"))
-        std::fclose(file);
+    WriteWholeFile(kReportFile, "");  // a new, empty report
 
     const std::string file = kReportFile;
     WriteReportValue("Version", "INIVersion", GetToolConfigVersion(), file);

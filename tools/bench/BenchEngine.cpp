@@ -10,6 +10,7 @@
 //   trovel_bench upload  <work folder> <archive> <ftp path>  UploadArchive of the archive
 //   trovel_bench seal    <work folder> <archive> <certificate>  SealFile into <archive>.p7m
 #include "Definitions.h"
+#include "Profile.h"
 #include "RunPlan.h"
 #include "Seal.h"
 #include "Stages.h"
@@ -34,7 +35,8 @@ double Seconds()
 
 void WriteKey(const std::string& file, const char* section, const std::string& key, const std::string& value)
 {
-    WritePrivateProfileStringA(section, key.c_str(), value.c_str(), file.c_str());
+    if (!WriteProfileValue(file, section, key, value))
+        std::fprintf(stderr, "bench: cannot write %s of %s\n", key.c_str(), file.c_str());
 }
 
 }  // namespace

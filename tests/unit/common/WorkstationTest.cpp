@@ -50,7 +50,13 @@ TEST(Profile, WritesAndRemovesValues)
     EXPECT_TRUE(WriteProfileValue(ini, "CONFIGURATION", "Region", "North"));
     EXPECT_TRUE(WriteProfileValue(ini, "CONFIGURATION", "Device ID", "KS"));
     EXPECT_EQ(ReadProfileValue(ini, "CONFIGURATION", "Region"), "North");
+    // A key with an empty value is there; a removed one is not.
+    EXPECT_TRUE(WriteProfileValue(ini, "CONFIGURATION", "Password Value", ""));
+    EXPECT_TRUE(HasProfileKey(ini, "CONFIGURATION", "Password Value"));
+    EXPECT_TRUE(HasProfileKey(ini, "CONFIGURATION", "Region"));
     EXPECT_TRUE(DeleteProfileKey(ini, "CONFIGURATION", "Region"));
+    EXPECT_FALSE(HasProfileKey(ini, "CONFIGURATION", "Region"));
+    EXPECT_FALSE(HasProfileKey("", "CONFIGURATION", "Device ID"));
     EXPECT_EQ(ReadProfileValue(ini, "CONFIGURATION", "Region"), "");
     EXPECT_EQ(ReadProfileValue(ini, "CONFIGURATION", "Device ID"), "KS");
     EXPECT_FALSE(WriteProfileValue("", "CONFIGURATION", "Region", "North"));
