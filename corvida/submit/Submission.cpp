@@ -20,7 +20,11 @@
 
 #include <vector>
 
-const char* const kCollectionFolder = "C:\\Velmora\\Corvida\\Collection\\";
+// The collector's configuration names this folder for its archives; the submission looks
+// for them there.
+#define CORVIDA_PROGRAM_FOLDER "C:\\Velmora\\Corvida"
+const char* const kProgramFolder = CORVIDA_PROGRAM_FOLDER;
+const char* const kCollectionFolder = CORVIDA_PROGRAM_FOLDER "\\Collection\\";
 
 namespace {
 
