@@ -32,7 +32,7 @@ std::string BuildTrovelIni(const std::string& ftpPath, const std::string& regist
     out += FormatText("%s   =  %s\r\n", "version", "1");
     out += FormatText("\r\n\r\n[%s]\r\n", "configuration");
     out += FormatText("%s         =  %s\r\n", "FTP Path", ftpPath.c_str());
-    out += FormatText("%s      =  %s%s \r\n", "Local Directory", kProgramFolder, "\\Collection\\");
+    out += FormatText("%s      =  %s%s \r\n", "Local Directory", kCorvidaFolder, "\\Collection\\");
     out += FormatText("%s  =  %s\r\n\r\n", "PerForm Ftp", "1");
     out += FormatText("%s  =  %s\r\n", "Password enable", "1");
     out += FormatText("%s   =  %s\r\n", "Password Value", "pavis");

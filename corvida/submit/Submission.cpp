@@ -23,7 +23,7 @@
 // The collector's configuration names this folder for its archives; the submission looks
 // for them there.
 #define CORVIDA_PROGRAM_FOLDER "C:\\Velmora\\Corvida"
-const char* const kProgramFolder = CORVIDA_PROGRAM_FOLDER;
+const char* const kCorvidaFolder = CORVIDA_PROGRAM_FOLDER;
 const char* const kCollectionFolder = CORVIDA_PROGRAM_FOLDER "\\Collection\\";
 
 namespace {
