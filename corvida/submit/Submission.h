@@ -4,7 +4,7 @@
 // has been sent (Uninstall.cpp).
 #include <string>
 
-extern const char* const kCorvidaFolder;           // "C:\Velmora\Corvida": the collector's archives go below it
+extern const char* const kCorvidaFolder;          // "C:\Velmora\Corvida": the collector's archives go below it
 extern const char* const kCollectionFolder;       // kCorvidaFolder + "\Collection\"
 extern const char* const kReminderTaskName;       // "Installation Report Reminder"
 extern const char* const kCollectorConfigFolder;  // ".\Current\": the collector's definitions folder
