@@ -175,7 +175,7 @@ std::string AnswerBox(const ProgramSession& session, int button, DWORD timeoutMs
         return "<no message box>";
     std::string seen = gui::WindowText(box) + "|" + gui::BoxText(box);
     gui::PostClick(box, button);
-    gui::WaitFor([&] { return !IsWindow(box); }, kShort);
+    WaitFor([&] { return !IsWindow(box); }, kShort, "the message box to close");
     return seen;
 }
 
@@ -183,7 +183,7 @@ std::string AnswerBox(const ProgramSession& session, int button, DWORD timeoutMs
 // (-1 when it did not come within 10 s).
 long WaitForSavepoint(const Workstation& station, DWORD lastChange)
 {
-    if (!gui::WaitFor([&] { return PathExists(station.SavepointPath()); }, 10000))
+    if (!WaitFor([&] { return PathExists(station.SavepointPath()); }, 10000, "the savepoint"))
         return -1;
     long elapsed = static_cast<long>(GetTickCount() - lastChange);
     std::printf("savepoint on disk %ld ms after the last change\n", elapsed);
@@ -211,7 +211,7 @@ TEST_F(CorvidaGui, OpensOnTheCustomerPageWithTheFocusOnClose)
     HWND page = gui::PageWithControl(main, IDC_CUSTOMER_NAME);
     ASSERT_NE(nullptr, page);
     EXPECT_TRUE(IsWindowVisible(page));
-    EXPECT_TRUE(gui::WaitFor([&] { return session.FocusWindow() == GetDlgItem(main, IDC_CLOSE); }, kShort));
+    EXPECT_TRUE(WaitFor([&] { return session.FocusWindow() == GetDlgItem(main, IDC_CLOSE); }, kShort));
     // Nothing is filled: the mandatory markers show, the optional ones do not.
     EXPECT_EQ("*", gui::WindowText(GetDlgItem(page, IDC_MARK_NAME)));
     EXPECT_EQ("*", gui::WindowText(GetDlgItem(page, IDC_MARK_DURATION)));
@@ -465,7 +465,7 @@ TEST_F(CorvidaGui, TheSavepointComesAfterTypingPausesAndGoesWithSaveAndSubmit)
             EXPECT_EQ("1", ReadState("Data Submission Completed"));
         } else {
             gui::PostClick(main, IDC_SAVE);
-            EXPECT_TRUE(gui::WaitFor([&] { return !PathExists(station.SavepointPath()); }, kShort));
+            EXPECT_TRUE(WaitFor([&] { return !PathExists(station.SavepointPath()); }, kShort));
             EXPECT_EQ("SO-77", station.ReportValue("GroupCustomer", "CustomerSONumber"));
             gui::PostClick(main, IDC_CLOSE);
             EXPECT_FALSE(session.MessageBoxAppears(800));
@@ -548,9 +548,9 @@ TEST_F(CorvidaGui, SubmitRefusalsShowTheMessageAndTheFieldToFill)
         }
         gui::PostClick(main, IDC_SUBMIT);
         EXPECT_EQ("Error|" + std::string(c.message), AnswerBox(session, IDOK));
-        EXPECT_TRUE(gui::WaitFor([&] { return gui::WindowText(main) == c.title; }, kShort)) << gui::WindowText(main);
+        EXPECT_TRUE(WaitFor([&] { return gui::WindowText(main) == c.title; }, kShort)) << gui::WindowText(main);
         HWND expected = Control(main, c.focus);
-        EXPECT_TRUE(gui::WaitFor([&] { return session.FocusWindow() == expected; }, kShort));
+        EXPECT_TRUE(WaitFor([&] { return session.FocusWindow() == expected; }, kShort));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, IDC_SUBMIT)));
         if (c.focus == IDC_CUSTOMER_NAME && c.message == kMakerName)
             gui::Screenshot(main, "submit-refused-focus");
@@ -587,7 +587,7 @@ TEST_F(CorvidaGui, InvalidCharactersAreRefusedWithTheLastOneNamed)
         if (&c == cases)
             gui::Screenshot(box, "invalid-character");
         EXPECT_EQ("Error|" + std::string(c.message), AnswerBox(session, IDOK));
-        EXPECT_TRUE(gui::WaitFor([&] { return gui::WindowText(control) == c.shownAfter; }, kShort))
+        EXPECT_TRUE(WaitFor([&] { return gui::WindowText(control) == c.shownAfter; }, kShort))
             << gui::WindowText(control);
     }
     // Accepted edits: the maker's name keeps the asterisk, a real name clears it.
@@ -600,7 +600,7 @@ TEST_F(CorvidaGui, InvalidCharactersAreRefusedWithTheLastOneNamed)
     EXPECT_EQ("*", gui::WindowText(GetDlgItem(page, IDC_MARK_SERIAL)));
     gui::PostClick(main, IDC_SAVE);  // Save, although the button cannot be seen
     // Stored as "user^" and the blanks (the profile writer may drop blanks at a line's end).
-    EXPECT_TRUE(gui::WaitFor([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return station.ReportValue("GroupProduct", "ProductSerialNumber") == "user^";
     }, kShort));
     EXPECT_EQ("Velmora Print Services", station.ReportValue("GroupCustomer", "CustomerName"));
@@ -627,7 +627,7 @@ TEST_F(CorvidaGui, AnEndDateBeforeTheStartIsRefused)
     // Save replaces the report file: wait for the new one.
     const std::string before = WriteStamp(station.ReportPath());
     gui::PostClick(main, IDC_SAVE);
-    EXPECT_TRUE(gui::WaitFor([&] { return WriteStamp(station.ReportPath()) != before; }, kShort));
+    EXPECT_TRUE(WaitFor([&] { return WriteStamp(station.ReportPath()) != before; }, kShort));
     EXPECT_EQ("2024-06-15", station.ReportValue("GroupInstallation", "InstallationEnd"));
     EXPECT_EQ("2024-06-15", station.ReportValue("GroupInstallation", "InstallationStart"));
     PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
@@ -653,14 +653,14 @@ TEST_F(CorvidaGui, HelpAndAboutShowTheirTexts)
     EXPECT_EQ(6u, breaks);
     gui::Screenshot(help, "help-dialog");
     gui::PostClick(help, IDOK);
-    ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(help); }, kShort));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(help); }, kShort));
 
     PostMessageA(main, WM_SYSCOMMAND, 16, 0);
     HWND about = session.WaitDialog("About Corvida", kShort);
     ASSERT_NE(nullptr, about);
     gui::Screenshot(about, "about-box");
     gui::PostClick(about, IDOK);
-    ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(about); }, kShort));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(about); }, kShort));
     PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(session.WaitExit(5000));
 }
@@ -680,7 +680,7 @@ TEST_F(CorvidaGui, BackupQuestionAnsweredNoKeepsTheWindow)
     gui::Screenshot(progress, "submission-window");
     EXPECT_EQ("Confirmation|" + std::string(kBackupQuestion), AnswerBox(session, IDNO, 15000));
     EXPECT_TRUE(session.Running());
-    EXPECT_TRUE(gui::WaitFor([&] { return IsWindowEnabled(GetDlgItem(main, IDC_SUBMIT)); }, kShort));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(main, IDC_SUBMIT)); }, kShort));
     EXPECT_EQ("<absent>", ReadState("Data Submission Performed"));
     gui::PostClick(main, IDC_CLOSE);
     EXPECT_FALSE(session.MessageBoxAppears(800));
@@ -816,7 +816,7 @@ TEST_F(CorvidaGui, WindowButtonsAndEveryControlOfEveryPageFitAFieldLaptopAt96To1
         for (int tab = 0; tab < 5; ++tab) {
             ASSERT_TRUE(gui::SelectTab(main, tab));
             HWND page = nullptr;
-            ASSERT_TRUE(gui::WaitFor([&] { return (page = VisiblePage(main)) != nullptr; }, kShort)) << "tab " << tab;
+            ASSERT_TRUE(WaitFor([&] { return (page = VisiblePage(main)) != nullptr; }, kShort)) << "tab " << tab;
             int controls = 0;
             for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
                 if (!IsWindowVisible(control))
@@ -844,7 +844,7 @@ TEST_F(CorvidaGui, WindowButtonsAndEveryControlOfEveryPageFitAFieldLaptopAt96To1
                 SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));
                 ASSERT_NE(nullptr, last);
                 PostMessageA(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(last), TRUE);
-                EXPECT_TRUE(gui::WaitFor([&] { return Inside(WindowRect(last), area); }, kShort))
+                EXPECT_TRUE(WaitFor([&] { return Inside(WindowRect(last), area); }, kShort))
                     << "tab " << tab << ": the focused control " << GetDlgCtrlID(last) << " stays at "
                     << Text(WindowRect(last));
                 SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));
