@@ -28,6 +28,7 @@ using testing_support::UnixPath;
 using testing_support::VsftpdServer;
 using testing_support::WaitFor;
 using testing_support::WriteFileBytes;
+using testing_support::ZipCheck;
 
 namespace {
 
@@ -242,8 +243,10 @@ TEST_F(TrovelRun, SilentRunUploadsTheCustomersEncryptedArchive)
 
     // Opens with the configured password and holds what the package names.
     const std::string unpacked = Path("unpacked");
-    ASSERT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(SourcePath("tests\\fixtures\\e2e\\unpack_zip.py")) + "' '" +
-                      UnixPath(LocalDir() + "\\" + archive) + "' pavis '" + UnixPath(unpacked) + "'"),
+    MakeDirs(unpacked);
+    ASSERT_EQ(ZipCheck(LocalDir() + "\\" + archive,
+                       {"--password", "pavis", "--encrypted", "--names-file", UnixPath(unpacked + "\\entries.txt"),
+                        "--extract", UnixPath(unpacked)}),
               0);
     const std::string entries = ReadFileBytes(unpacked + "\\entries.txt");
     for (const std::string& expected :

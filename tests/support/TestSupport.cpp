@@ -192,6 +192,24 @@ int RunHost(const std::string& shellCommand, std::string* output, unsigned timeo
     return code;
 }
 
+std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+int ZipCheck(const std::string& archive, const std::vector<std::string>& arguments, std::string* output,
+             unsigned timeoutMs)
+{
+    std::string line = "/usr/bin/python3 " + ShellQuote(UnixPath(SourcePath("tests\\support\\zip_check.py"))) + " " +
+                       ShellQuote(UnixPath(archive));
+    for (const std::string& argument : arguments)
+        line += " " + ShellQuote(argument);
+    return RunHost(line, output, timeoutMs);
+}
+
 bool MakeSupportKeys(const std::string& folder, std::string* output)
 {
     const std::string script =

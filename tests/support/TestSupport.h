@@ -58,6 +58,15 @@ std::string UnixPath(const std::string& windowsPath);
 // and error go to `output` when given.
 int RunHost(const std::string& shellCommand, std::string* output = nullptr, unsigned timeoutMs = 60000);
 
+// `text` as one word of a shell command line (single-quoted).
+std::string ShellQuote(const std::string& text);
+
+// Runs tests/support/zip_check.py (Python's zipfile, as the support centre reads archives)
+// on `archive` with `arguments` (see the script: --line, --password, --test, --extract, ...;
+// paths in Unix form) and returns its exit code; its output goes to `output` when given.
+int ZipCheck(const std::string& archive, const std::vector<std::string>& arguments, std::string* output = nullptr,
+             unsigned timeoutMs = 60000);
+
 // The support centre's keys, made by OpenSSL in `folder`: key.pem with its certificate
 // cert.pem (RSA 2048, "/O=Velmora/CN=Support Centre", valid 30 days) and cert.der;
 // expired.pem (RSA, "/CN=Old Centre", expired 2020-02-01); ec.pem (an EC key);

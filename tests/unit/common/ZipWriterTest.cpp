@@ -46,20 +46,28 @@ std::string BuildArchive(const ScratchDir& dir, const std::string& password)
     return archive;
 }
 
-// Python's zipfile reads the archive: entry names, then every entry's bytes with `password`.
+// Python's zipfile reads the archive: a line of entry names, a line of their encryption
+// flags, then the sizes of two entries as read (every entry read with `password`).
 int CheckWithPython(const std::string& archive, const std::string& password, std::string* output)
 {
-    const std::string script =
-        "import sys,zipfile\n"
-        "z=zipfile.ZipFile(sys.argv[1])\n"
-        "print('|'.join(i.filename for i in z.infolist()))\n"
-        "print('|'.join(str(i.flag_bits&1) for i in z.infolist()))\n"
-        "pw=sys.argv[2].encode() or None\n"
-        "print(len(z.read('Logs/Drive/a.txt',pwd=pw)), len(z.read('blob.bin',pwd=pw)))\n";
-    WriteFileBytes(archive + ".py", script);
-    return RunHost("/usr/bin/python3 '" + UnixPath(archive + ".py") + "' '" + UnixPath(archive) + "' \"" + password +
-                       "\"",
-                   output);
+    std::string lines;
+    const int code = ZipCheck(archive, {"--password", password, "--test", "--line", "{i.filename}|{i.flag_bits & 1}|{i.file_size}"}, &lines);
+    if (code != 0) {
+        *output = lines;
+        return code;
+    }
+    std::string names, flags, sizes;
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = lines.substr(at, end - at);
+        const size_t first = line.find('|'), second = line.find('|', first + 1);
+        const std::string name = line.substr(0, first);
+        names += (names.empty() ? "" : "|") + name;
+        flags += (flags.empty() ? "" : "|") + line.substr(first + 1, second - first - 1);
+        if (name == "Logs/Drive/a.txt" || name == "blob.bin")
+            sizes += (sizes.empty() ? "" : " ") + line.substr(second + 1);
+    }
+    *output = names + "\n" + flags + "\n" + sizes + "\n";
+    return 0;
 }
 
 TEST(ZipWriter, PlainArchiveHoldsFoldersAndFiles)
@@ -149,14 +157,14 @@ TEST(ZipWriter, NamesOutsideTheCodePageAreStoredAsUtf8)
     }
     EXPECT_EQ(CloseZip(zip), ZR_OK);
 
-    const std::string script =
-        "import sys,zipfile\n"
-        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-        "    u=(i.flag_bits>>11)&1\n"
-        "    print(i.filename.encode('utf-8' if u else 'cp437').hex(), u, i.file_size)\n";
-    WriteFileBytes(archive + ".py", script);
+    // The stored bytes of each name: zipfile decodes a name as UTF-8 when bit 11 says so,
+    // as code page 437 otherwise.
     std::string out;
-    ASSERT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(archive + ".py") + "' '" + UnixPath(archive) + "'", &out), 0)
+    ASSERT_EQ(ZipCheck(archive,
+                       {"--line", "{i.filename.encode('utf-8' if (i.flag_bits >> 11) & 1 else 'cp437').hex()} "
+                                  "{(i.flag_bits >> 11) & 1} {i.file_size}"},
+                       &out),
+              0)
         << out;
     EXPECT_EQ(out, expected);
     EXPECT_EQ(RunHost("/usr/bin/unzip -tq '" + UnixPath(archive) + "'", &out), 0) << out;

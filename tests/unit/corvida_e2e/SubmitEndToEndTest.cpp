@@ -18,6 +18,7 @@ using testing_support::RunHost;
 using testing_support::UnixPath;
 using testing_support::WaitFor;
 using testing_support::WriteFileBytes;
+using testing_support::ZipCheck;
 using namespace workstation;
 
 namespace {
@@ -93,7 +94,7 @@ TEST_F(SubmitEndToEnd, SentReportLeavesNoTraceOnTheWorkstation)
     std::vector<std::string> archives = ListNames(server.Root() + "\\incoming", "*.zip");
     ASSERT_EQ(archives.size(), 1u);
     std::string listing;
-    EXPECT_EQ(RunHost("unzip -l '" + UnixPath(server.Root() + "\\incoming\\" + archives[0]) + "'", &listing), 0);
+    EXPECT_EQ(ZipCheck(server.Root() + "\\incoming\\" + archives[0], {"--line", "{i.filename}"}, &listing), 0);
     EXPECT_NE(listing.find("Corvidadata.ini"), std::string::npos) << listing;
     EXPECT_NE(listing.find(" -PASSWORD=pavis"), std::string::npos) << listing;
 
@@ -347,12 +348,18 @@ TEST_F(SubmitEndToEnd, RetrySendsAFailedSubmissionOnceTheServerIsUp)
     std::vector<std::string> archives = ListNames(up.Root() + "\\incoming", "*.zip");
     ASSERT_EQ(archives.size(), 1u);
     std::string listing;
-    EXPECT_EQ(RunHost("unzip -l '" + UnixPath(up.Root() + "\\incoming\\" + archives[0]) + "'", &listing), 0);
+    EXPECT_EQ(ZipCheck(up.Root() + "\\incoming\\" + archives[0], {"--line", "{i.filename}"}, &listing), 0);
     EXPECT_NE(listing.find("Corvidadata.ini"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Corvidadata.savepoint"), std::string::npos) << listing;
-    std::string sent;
     // The collector packs with the site password every submission uses.
-    RunHost("unzip -P pavis -p '" + UnixPath(up.Root() + "\\incoming\\" + archives[0]) + "' '*Corvidadata.ini'", &sent);
+    std::string extracted;
+    ZipCheck(up.Root() + "\\incoming\\" + archives[0],
+             {"--only", "*Corvidadata.ini", "--line", "{i.filename}", "--password", "pavis", "--extract",
+              UnixPath(".\\sent")},
+             &extracted);
+    std::string sent;
+    if (!extracted.empty())
+        sent = ReadFileBytes(".\\sent\\" + extracted.substr(0, extracted.find('\n')));
     EXPECT_NE(sent.find("CustomerName="), std::string::npos) << sent;
     EXPECT_EQ(sent.find("Typed later"), std::string::npos) << sent;
 

@@ -378,14 +378,9 @@ protected:
         m_collector->m_strConfigFile = scratch / "Current_Trovel.ini";
         std::string error, out;
         EXPECT_TRUE(m_collector->CreateArchive("", m_collect.Path(), error)) << error;
-        const std::string script = scratch / "list.py";
-        testing_support::WriteFileBytes(script, "import sys,zipfile\n"
-                                                "for n in zipfile.ZipFile(sys.argv[1]).namelist():\n"
-                                                "    if n.startswith('Pkg/') and not n.endswith('/'):\n"
-                                                "        sys.stdout.buffer.write(n[4:].replace('/','\\\\').encode()+b'\\n')\n");
-        EXPECT_EQ(testing_support::RunHost("/usr/bin/python3 '" + testing_support::UnixPath(script) + "' '" +
-                                               testing_support::UnixPath(m_collect.Path() + ".zip") + "'",
-                                           &out),
+        EXPECT_EQ(testing_support::ZipCheck(m_collect.Path() + ".zip",
+                                            {"--only", "Pkg/*[!/]", "--line", "{i.filename[4:].replace('/', chr(92))}"},
+                                            &out),
                   0)
             << out;
         DeleteFileA((m_collect.Path() + ".zip").c_str());
