@@ -6,19 +6,34 @@
 set -euo pipefail
 . "$(dirname "$0")/wine-env.sh"
 
+# Runs one step of the prefix set-up; on failure says which, with what it printed.
+step() {
+    local what=$1 out code=0
+    shift
+    out=$("$@" 2>&1 </dev/null) || code=$?
+    [ $code -eq 0 ] && return 0
+    echo "wine: $what failed (exit $code) in $WINEPREFIX" >&2
+    [ -n "$out" ] && printf '%s\n' "$out" | tail -20 >&2
+    return $code
+}
+
+make_prefix() {
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
+    step "creating the prefix (wineboot -i)" "$WINE" wineboot -i || return 1
+    # Wine does not load its own fonts by itself: dialogs need "MS Sans Serif" and Marlett.
+    cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
+    step "setting the virtual desktop" "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f || return 1
+    step "setting its size" "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f || return 1
+    step "waiting for the set-up to settle" "$WINESERVER" -w || return 1
+    touch "$WINEPREFIX/.corvida-ready"
+}
+
 start_prefix() {
-    if [ ! -f "$WINEPREFIX/.corvida-ready" ]; then
-        echo "wine: creating prefix $WINEPREFIX"
-        "$WINESERVER" -k >/dev/null 2>&1 || true
-        rm -rf "$WINEPREFIX"; mkdir -p "$WINEPREFIX"
-        "$WINE" wineboot -i >/dev/null 2>&1 </dev/null
-        # Wine does not load its own fonts by itself: dialogs need "MS Sans Serif" and Marlett.
-        cp /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
-        "$WINE" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-        "$WINE" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-        "$WINESERVER" -w >/dev/null 2>&1 </dev/null
-        touch "$WINEPREFIX/.corvida-ready"
-    fi
+    [ -f "$WINEPREFIX/.corvida-ready" ] && return 0
+    echo "wine: creating prefix $WINEPREFIX"
+    # A failed set-up never leaves a half-made prefix: it starts over once, then stops.
+    make_prefix || { echo "wine: trying once more" >&2; make_prefix; }
 }
 
 case "${1:-}" in
@@ -30,7 +45,7 @@ start)
     "$WINE" wineboot >/dev/null 2>&1 </dev/null || { echo "wine: wineboot failed" >&2; exit 1; }
     # A crashing test program must end as it would unattended: Wine's debugger would
     # otherwise wait on a crash dialog that nobody answers.
-    "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+    step "turning off the crash dialog" "$WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
     if [ -z "${DISPLAY:-}" ]; then
         dispfile=$(mktemp)
         setsid Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$dispfile" >/dev/null 2>&1 </dev/null &

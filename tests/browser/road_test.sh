@@ -15,6 +15,9 @@ export WINEPREFIX="$work/prefix"
 address=${ROAD_ADDRESS:-127.0.0.140}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# A step that fails under set -e says which one it was.
+set -E
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND (exit $?)" >&2' ERR
 finish() {
     centre_stop
     "$repo/scripts/wine-session.sh" stop >/dev/null 2>&1 || true
@@ -24,7 +27,7 @@ trap finish EXIT
 
 rm -rf "$WINEPREFIX"
 mkdir -p "$work"
-"$repo/scripts/wine-session.sh" start >/dev/null
+"$repo/scripts/wine-session.sh" start >"$work/session.log" || { cat "$work/session.log" >&2; fail "no Wine session"; }
 . "$repo/scripts/wine-env.sh"
 centre_start "$address" "$work/centre" 240
 echo "support centre: $CENTRE_FTP on $address, $CENTRE_URL"

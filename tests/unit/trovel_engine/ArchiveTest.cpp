@@ -309,13 +309,14 @@ TEST_F(CreateArchiveTest, LargeFilesInPiecesExtractEverywhere)
 }
 
 // Every entry of an archive as Python's zipfile sees it: name, and for a file its time,
-// attributes, size, CRC, encryption and method (a folder's time is the time of packing).
+// attributes, size, CRC, encryption and method. A folder's time and the password marker's
+// are the time of packing, so two archives packed seconds apart differ only there: left out.
 std::string Entries(const std::string& archive)
 {
     std::string out;
     EXPECT_EQ(ZipCheck(archive, {"--line",
-                                 "{i.filename!a} ({i.date_time}, {i.external_attr}, {i.file_size}, {i.CRC}, "
-                                 "{i.flag_bits & 1}, {i.compress_type})",
+                                 "{i.filename!a} ({('packed' if i.filename.startswith(' -PASSWORD=') else i.date_time)!r}, "
+                                 "{i.external_attr}, {i.file_size}, {i.CRC}, {i.flag_bits & 1}, {i.compress_type})",
                                  "--dir-line", "{i.filename!a} dir"},
                        &out),
               0)
