@@ -735,15 +735,18 @@ TEST_F(TrovelRun, TheNextRunRemovesTheFolderOfAKilledRun)
     const std::string trovel = std::string("\"") + TROVEL_EXE_PATH + "\"";
     StartedProgram victim = StartWindowsProgram(trovel + " run -c \"Killed\"", m_dir->Path());
     ASSERT_TRUE(victim.started);
+    // Killed once its folder is made and booked in the status file (before that, no later
+    // run can know whose folder it is).
     std::string folder;
     EXPECT_TRUE(WaitFor(
         [&] {
             for (const std::string& name : ListNames(LocalDir(), "Killed_*"))
                 if (FolderExists(LocalDir() + "\\" + name))
                     folder = LocalDir() + "\\" + name;
-            return !folder.empty();
+            return !folder.empty() &&
+                   ReadFileBytes(Path("Current\\TrovelStatus.ini")).find("FOLDER=" + folder) != std::string::npos;
         },
-        20000, "the run's collection folder"));
+        20000, "the run's collection folder, booked in the status file"));
     TerminateProcess(victim.process.hProcess, 9);
     std::string output;
     Finish(victim, output);
