@@ -2,6 +2,7 @@
 // workstation folder per test. Message boxes are found and read, never stubbed.
 #include "FtpServer.h"
 #include "GuiDriver.h"
+#include "CompleteReport.h"
 #include "Handles.h"
 #include "TestSupport.h"
 #include "resource.h"
@@ -37,39 +38,7 @@ const char* const kBackupQuestion =
     " It is recommended to perform a Backup and Restore before submitting the forms.\n"
     " Do you want to continue anyway?";
 
-using Report = std::map<std::pair<std::string, std::string>, std::string>;
-
-// A report that passes every Submit check.
-Report CompleteReport()
-{
-    Report r;
-    auto set = [&r](const char* section, const std::string& key, const std::string& value) {
-        r[{section, key}] = value;
-    };
-    set("GroupCustomer", "CustomerName", "Harbor Print Ltd");
-    set("GroupCustomer", "CustomerID", "C-1");
-    set("GroupCustomer", "CustomerSONumber", "SO-9");
-    set("GroupCustomer", "CustomerRegion", "Europe");
-    set("GroupProduct", "ProductType", "Aldera 800");
-    set("GroupProduct", "ProductSerialNumber", "user^SN4711");
-    set("GroupProduct", "ProductExposureHeadType", "Thermal 64");
-    set("GroupProduct", "ProductAutomationType", "Single Cassette");
-    set("GroupProduct", "ProductWorkflowType", "Plate Flow");
-    set("GroupProduct", "ProductWorkflowSoftwareVersion", "5.1");
-    set("GroupInstallation", "InstallationStart", "2024-06-10");
-    set("GroupInstallation", "InstallationEnd", "2024-06-15");
-    set("GroupInstallation", "InstallationDuration", "5");
-    set("GroupInstallation", "InstallationTeamMember1", "Dana Frost");
-    for (int n = 1; n <= 6; ++n)
-        set("GroupGeneral", "GeneralQ" + std::to_string(n) + "YN", "1");
-    for (int n = 1; n <= 7; ++n) {
-        set("GroupHardware", "HardwareQ" + std::to_string(n) + "YN", "2");
-        set("GroupSoftware", "SoftwareQ" + std::to_string(n) + "YN", "1");
-    }
-    for (int n = 1; n <= 6; ++n)
-        set("GroupPerformance", "PerformanceQ" + std::to_string(n) + "YN", "2");
-    return r;
-}
+using Report = ReportValues;
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {

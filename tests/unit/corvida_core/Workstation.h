@@ -2,6 +2,7 @@
 // Stages the workstation as its set-up leaves it: the program's registry key with its
 // flags, and C:\Velmora\Corvida as the working folder. Restores the working folder and
 // removes what it staged when it ends.
+#include "CompleteReport.h"
 #include "FieldCatalogue.h"
 #include "FileTree.h"
 #include "ReportStore.h"
@@ -90,17 +91,20 @@ private:
     std::string m_previous;
 };
 
-// A report that passes Submit's checks: every field filled, customer "Printshop".
+// The report that passes Submit's checks (testing_support::CompleteReport) as a record.
 inline ReportRecord CompleteReport()
 {
+    const testing_support::ReportValues values = testing_support::CompleteReport();
     ReportRecord record;
     for (const FieldInfo& field : ReportFields()) {
+        const auto value = values.find({field.group, field.key});
+        if (value == values.end())
+            continue;
         if (field.kind == FieldKind::YesNo)
-            record.*field.answer = 1;
+            record.*field.answer = std::stoi(value->second);
         else
-            record.*field.text = "x";
+            record.*field.text = value->second;
     }
-    record.CustomerName = "Printshop";
     return record;
 }
 

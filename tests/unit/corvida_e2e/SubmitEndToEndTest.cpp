@@ -210,9 +210,7 @@ TEST_F(SubmitEndToEnd, FullDiskWhilePackingKeepsTheReportAndTheReminders)
 void SaveCompleteReport()
 {
     ReportRecord record = CompleteReport();
-    record.CustomerRegion = "Europe";
-    record.ProductType = "Aldera 800";
-    record.ProductSerialNumber = "AL800-E2E";
+    record.ProductSerialNumber = "AL800-E2E";  // the site's
     ASSERT_TRUE(SaveReport(record, kReportFile, "e2e"));
 }
 
