@@ -156,12 +156,7 @@ protected:
     // The workstation of the fixture, sending to `ftpPath`.
     void PrepareWorkstation(const std::string& ftpPath)
     {
-        ASSERT_TRUE(CopyFolder(SourcePath("tests\\fixtures\\e2e\\workstation"), m_dir->Path(), true, false));
-        for (const char* config : {"Current\\Trovel.ini", "Current\\Current_Trovel.ini"}) {
-            WritePrivateProfileStringA("CONFIGURATION", "Local Directory", (LocalDir() + "\\").c_str(),
-                                       Path(config).c_str());
-            WritePrivateProfileStringA("CONFIGURATION", "FTP Path", ftpPath.c_str(), Path(config).c_str());
-        }
+        ASSERT_TRUE(testing_support::PrepareCollectorWorkstation(m_dir->Path(), ftpPath));
         MakeDirs(Path("Logs"));
         const struct {
             const char* name;

@@ -181,9 +181,16 @@ int RunHost(const std::string& shellCommand, std::string* output, unsigned timeo
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
+    // Counted in intervals slept, not by the clock (as always here): on a loaded machine a
+    // host command gets more real time than `timeoutMs`, which the callers' limits assume.
     int code = -1;
-    if (WaitFor([&] { return PathExists(rc); }, timeoutMs, "the host command's exit code", 20))
-        code = std::stoi(ReadFileBytes(rc));
+    for (unsigned waited = 0; waited < timeoutMs; waited += 20) {
+        if (PathExists(rc)) {
+            code = std::stoi(ReadFileBytes(rc));
+            break;
+        }
+        Sleep(20);
+    }
     if (output)
         *output = ReadFileBytes(out);
     DeleteFileA(script.c_str());
@@ -208,6 +215,20 @@ int ZipCheck(const std::string& archive, const std::vector<std::string>& argumen
     for (const std::string& argument : arguments)
         line += " " + ShellQuote(argument);
     return RunHost(line, output, timeoutMs);
+}
+
+bool PrepareCollectorWorkstation(const std::string& folder, const std::string& ftpPath)
+{
+    if (!CopyFolder(SourcePath("tests\\fixtures\\e2e\\workstation"), folder, true, false))
+        return false;
+    bool written = true;
+    for (const char* config : {"\\Current\\Trovel.ini", "\\Current\\Current_Trovel.ini"}) {
+        const std::string file = folder + config;
+        written = WritePrivateProfileStringA("CONFIGURATION", "Local Directory", (folder + "\\Collection\\").c_str(),
+                                             file.c_str()) &&
+                  WritePrivateProfileStringA("CONFIGURATION", "FTP Path", ftpPath.c_str(), file.c_str()) && written;
+    }
+    return written;
 }
 
 bool MakeSupportKeys(const std::string& folder, std::string* output)

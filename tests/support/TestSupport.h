@@ -67,6 +67,11 @@ std::string ShellQuote(const std::string& text);
 int ZipCheck(const std::string& archive, const std::vector<std::string>& arguments, std::string* output = nullptr,
              unsigned timeoutMs = 60000);
 
+// The collector's workstation (tests\\fixtures\\e2e\\workstation: definitions, configuration
+// and the "Logs" package) copied into `folder`, its configuration sending to `ftpPath` and
+// keeping archives in "<folder>\\Collection". False when the copy failed.
+bool PrepareCollectorWorkstation(const std::string& folder, const std::string& ftpPath);
+
 // The support centre's keys, made by OpenSSL in `folder`: key.pem with its certificate
 // cert.pem (RSA 2048, "/O=Velmora/CN=Support Centre", valid 30 days) and cert.der;
 // expired.pem (RSA, "/CN=Old Centre", expired 2020-02-01); ec.pem (an EC key);

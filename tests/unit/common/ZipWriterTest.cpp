@@ -1,5 +1,6 @@
 #include "FileTree.h"
 #include "TestSupport.h"
+#include "WidePath.h"
 #include "ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -102,14 +103,6 @@ TEST(ZipWriter, NoHandleIsAnArgumentError)
     EXPECT_EQ(CreateZip("Q:\\no\\such\\drive\\x.zip", ""), nullptr);
 }
 
-std::wstring Wide(const std::string& utf8)
-{
-    std::wstring out(utf8.size(), L'\0');
-    out.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0],
-                                   static_cast<int>(out.size())));
-    return out;
-}
-
 std::string Hex(const std::string& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -127,7 +120,7 @@ std::string Hex(const std::string& bytes)
 TEST(ZipWriter, NamesOutsideTheCodePageAreStoredAsUtf8)
 {
     ScratchDir dir("zip-names");
-    const std::wstring folder = Wide(dir.Path());
+    const std::wstring folder = Utf8ToWide(dir.Path());
     const std::string outside = "Log \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80.txt";  // CJK and an emoji
     char ansiCafe[16] = {};
     WideCharToMultiByte(CP_ACP, 0, L"caf\u00e9.txt", -1, ansiCafe, sizeof ansiCafe, nullptr, nullptr);
@@ -138,11 +131,11 @@ TEST(ZipWriter, NamesOutsideTheCodePageAreStoredAsUtf8)
     } const cases[] = {
         {L"plain.txt", "plain.txt", 0},
         {L"caf\u00e9.txt", ansiCafe, 0},
-        {Wide(outside), outside, 1},
-        {Wide("Dir \xd0\x96\\inner.txt"), "Dir \xd0\x96/inner.txt", 1},
+        {Utf8ToWide(outside), outside, 1},
+        {Utf8ToWide("Dir \xd0\x96\\inner.txt"), "Dir \xd0\x96/inner.txt", 1},
     };
     const std::string archive = dir / "names.zip";
-    HZIP zip = CreateZip(Wide(archive), "");
+    HZIP zip = CreateZip(Utf8ToWide(archive), "");
     ASSERT_NE(zip, nullptr);
     std::string expected;
     for (const Case& c : cases) {
@@ -206,7 +199,7 @@ TEST(ZipWriter, EveryWriteFailureIsReported)
         ZipSetWriteLimit(c.limit);
         EXPECT_EQ(ZipAdd(zip, "small.txt", dir / "small.txt"), ZR_OK) << c.what;
         if (c.queued) {
-            EXPECT_EQ(ZipQueue(zip, L"big.bin", Wide(dir / "big.bin")), ZR_OK) << c.what;
+            EXPECT_EQ(ZipQueue(zip, L"big.bin", Utf8ToWide(dir / "big.bin")), ZR_OK) << c.what;
             EXPECT_EQ(ZipFlush(zip, nullptr), c.big) << c.what;
             EXPECT_EQ(ZipQueueFolder(zip, L"Logs"), c.folder) << c.what;
         } else {

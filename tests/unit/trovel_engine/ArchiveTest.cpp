@@ -128,22 +128,6 @@ TEST_F(CreateArchiveTest, NoPasswordUnlessEnabled)
     EXPECT_EQ(ListTree(m_local / "out"), ListTree(m_folder));
 }
 
-std::wstring Wide(const std::string& utf8)
-{
-    std::wstring out(utf8.size(), L'\0');
-    out.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0],
-                                   static_cast<int>(out.size())));
-    return out;
-}
-
-std::string Utf8(const std::wstring& wide)
-{
-    std::string out(wide.size() * 4, '\0');
-    out.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0],
-                                   static_cast<int>(out.size()), nullptr, nullptr));
-    return out;
-}
-
 std::string Bytes(size_t size, bool text, unsigned seed)
 {
     std::string bytes;
@@ -173,10 +157,10 @@ void Walk(const std::wstring& folder, const std::wstring& relative, std::string&
             continue;
         const std::wstring name = relative + found.cFileName;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out += Utf8(name) + "/\n";
+            out += WideToUtf8(name) + "/\n";
             Walk(folder + L"\\" + found.cFileName, name + L"/", out);
         } else {
-            out += Utf8(name) + "\n";
+            out += WideToUtf8(name) + "\n";
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -195,7 +179,7 @@ TEST_F(CreateArchiveTest, ManyMixedEntriesMatchTheSourceEntryByEntry)
         MakeFile(path, Bytes(sizes[i % 6], i % 3 != 0, i));
     }
     MakeFile(m_folder + "\\Dev0\\big.log", Bytes(9u << 20, true, 99));  // streamed through zlib
-    const std::wstring outside = Wide(m_folder) + L"\\Dev1\\" + Wide("\xe6\x97\xa5\xe5\xbf\x97 \xf0\x9f\x98\x80.log");
+    const std::wstring outside = Utf8ToWide(m_folder) + L"\\Dev1\\" + Utf8ToWide("\xe6\x97\xa5\xe5\xbf\x97 \xf0\x9f\x98\x80.log");
     HANDLE file = CreateFileW(outside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
@@ -211,7 +195,7 @@ TEST_F(CreateArchiveTest, ManyMixedEntriesMatchTheSourceEntryByEntry)
         const std::string archive = UnixPath(m_folder + ".zip");
 
         std::string expected, out;
-        Walk(Wide(m_folder), L"", expected);
+        Walk(Utf8ToWide(m_folder), L"", expected);
         EXPECT_EQ(ZipCheck(m_folder + ".zip",
                            {"--line", "{i.filename}", "--check",
                             std::string("i.is_dir() or (i.flag_bits & 1) == ") + (*password ? "1" : "0") +
