@@ -18,6 +18,7 @@
 #include "TestSupport.h"
 
 using testing_support::FtpServer;
+using testing_support::ListNames;
 using testing_support::PathExists;
 using testing_support::ReadFileBytes;
 using testing_support::RunHost;
@@ -25,7 +26,9 @@ using testing_support::ScratchDir;
 using testing_support::SourcePath;
 using testing_support::UnixPath;
 using testing_support::VsftpdServer;
+using testing_support::WaitFor;
 using testing_support::WriteFileBytes;
+using testing_support::ZipCheck;
 
 namespace {
 
@@ -43,21 +46,6 @@ template <typename Fn>
 Fn Bind(HMODULE library, const char* name)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(library, name)));
-}
-
-// Files below `folder` whose names match `pattern`, as listed.
-std::vector<std::string> List(const std::string& folder, const std::string& pattern)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        names.push_back(found.cFileName);
-    while (FindNextFileA(find, &found));
-    FindClose(find);
-    return names;
 }
 
 // A Windows program started in `folder` with standard output and error going to
@@ -110,18 +98,6 @@ int RunWindowsProgram(const std::string& commandLine, const std::string& folder,
 {
     StartedProgram program = StartWindowsProgram(commandLine, folder);
     return Finish(program, output);
-}
-
-// Waits (bounded) until `condition` holds, looking again every 50 ms.
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(50);
-    }
-    return true;
 }
 
 void SetAge(const std::string& path, int hours)
@@ -180,12 +156,7 @@ protected:
     // The workstation of the fixture, sending to `ftpPath`.
     void PrepareWorkstation(const std::string& ftpPath)
     {
-        ASSERT_TRUE(CopyFolder(SourcePath("tests\\fixtures\\e2e\\workstation"), m_dir->Path(), true, false));
-        for (const char* config : {"Current\\Trovel.ini", "Current\\Current_Trovel.ini"}) {
-            WritePrivateProfileStringA("CONFIGURATION", "Local Directory", (LocalDir() + "\\").c_str(),
-                                       Path(config).c_str());
-            WritePrivateProfileStringA("CONFIGURATION", "FTP Path", ftpPath.c_str(), Path(config).c_str());
-        }
+        ASSERT_TRUE(testing_support::PrepareCollectorWorkstation(m_dir->Path(), ftpPath));
         MakeDirs(Path("Logs"));
         const struct {
             const char* name;
@@ -255,11 +226,11 @@ TEST_F(TrovelRun, SilentRunUploadsTheCustomersEncryptedArchive)
 
     // The archive is named by the sanitised customer and stays in the local directory;
     // the collection folder is gone.
-    const std::vector<std::string> archives = List(LocalDir(), "ACME_Print_Shop_*.zip");
+    const std::vector<std::string> archives = ListNames(LocalDir(), "ACME_Print_Shop_*.zip");
     ASSERT_EQ(archives.size(), 1u);
     const std::string archive = archives[0];
     const std::string stamp = archive.substr(16, archive.size() - 16 - 4);
-    EXPECT_EQ(List(LocalDir(), "*").size(), 3u) << "., .. and the archive only";
+    EXPECT_EQ(ListNames(LocalDir()).size(), 1u) << "the archive only";
 
     // Uploaded byte for byte.
     const std::string local = ReadFileBytes(LocalDir() + "\\" + archive);
@@ -267,8 +238,10 @@ TEST_F(TrovelRun, SilentRunUploadsTheCustomersEncryptedArchive)
 
     // Opens with the configured password and holds what the package names.
     const std::string unpacked = Path("unpacked");
-    ASSERT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(SourcePath("tests\\fixtures\\e2e\\unpack_zip.py")) + "' '" +
-                      UnixPath(LocalDir() + "\\" + archive) + "' pavis '" + UnixPath(unpacked) + "'"),
+    MakeDirs(unpacked);
+    ASSERT_EQ(ZipCheck(LocalDir() + "\\" + archive,
+                       {"--password", "pavis", "--encrypted", "--names-file", UnixPath(unpacked + "\\entries.txt"),
+                        "--extract", UnixPath(unpacked)}),
               0);
     const std::string entries = ReadFileBytes(unpacked + "\\entries.txt");
     for (const std::string& expected :
@@ -287,7 +260,7 @@ TEST_F(TrovelRun, SilentRunUploadsTheCustomersEncryptedArchive)
         EXPECT_NE(description.find(line), std::string::npos) << line << " in\n" << description;
 
     // The registry export: one .reg file in the package folder, naming the key.
-    std::vector<std::string> exports = List(unpacked + "\\Logs", "*.reg");
+    std::vector<std::string> exports = ListNames(unpacked + "\\Logs", "*.reg");
     ASSERT_EQ(exports.size(), 1u) << entries;
     const std::string reg = ReadFileBytes(unpacked + "\\Logs\\" + exports[0]);
     std::string narrow;
@@ -324,7 +297,7 @@ TEST_F(TrovelRun, FtpServerDownStillCompletesAndKeepsTheArchive)
     const std::string stored = StoredStatus(runId, "DESCRIPTION");
     EXPECT_NE(stored.find(" A connection to FTP server 127.0.0.31 could not be established."), std::string::npos)
         << stored;
-    EXPECT_EQ(List(LocalDir(), "ACME_*.zip").size(), 1u);
+    EXPECT_EQ(ListNames(LocalDir(), "ACME_*.zip").size(), 1u);
     EXPECT_NE(ReadFileBytes("TrovelLog.txt").find("***  FTP ERROR !!!"), std::string::npos);
 }
 
@@ -342,7 +315,7 @@ TEST_F(TrovelRun, SilentRunToAWriteOnlyDropBoxSucceeds)
     std::string text;
     EXPECT_EQ(Status(runId, text), 1);
     EXPECT_EQ(text.rfind("File Collection completed successfully", 0), 0u) << text;
-    const std::vector<std::string> archives = List(LocalDir(), "ACME_*.zip");
+    const std::vector<std::string> archives = ListNames(LocalDir(), "ACME_*.zip");
     ASSERT_EQ(archives.size(), 1u);
     EXPECT_EQ(ReadFileBytes(server.Root() + "\\dropbox\\" + archives[0]),
               ReadFileBytes(LocalDir() + "\\" + archives[0]));
@@ -383,10 +356,10 @@ TEST_P(TrovelRunSealed, OnlyTheSealedArchiveTravels)
         ASSERT_NE(runId, 0u);
         std::string text;
         EXPECT_EQ(Status(runId, text), 1);
-        const std::vector<std::string> archives = List(LocalDir(), "ACME_*.zip");
+        const std::vector<std::string> archives = ListNames(LocalDir(), "ACME_*.zip");
         ASSERT_EQ(archives.size(), 1u);
-        EXPECT_EQ(List(LocalDir(), "*").size(), 3u) << "., .. and the zip: the sealed copy is not kept";
-        const std::vector<std::string> stored = List(server.Root() + "\\incoming", "ACME_*");
+        EXPECT_EQ(ListNames(LocalDir()).size(), 1u) << "the zip only: the sealed copy is not kept";
+        const std::vector<std::string> stored = ListNames(server.Root() + "\\incoming", "ACME_*");
         if (c.sent) {
             EXPECT_EQ(text.rfind("File Collection completed successfully", 0), 0u) << text;
             ASSERT_EQ(stored, std::vector<std::string>{archives[0] + ".p7m"});
@@ -431,7 +404,7 @@ TEST_F(TrovelRun, RequiredTlsWithoutTlsOnTheServerSendsNothingAndSaysWhy)
     const std::string description = StoredStatus(runId, "DESCRIPTION");
     EXPECT_NE(description.find(why), std::string::npos) << description;
     EXPECT_NE(ReadFileBytes("TrovelLog.txt").find(why), std::string::npos);
-    EXPECT_TRUE(List(server.Root() + "\\incoming", "ACME_*").empty());
+    EXPECT_TRUE(ListNames(server.Root() + "\\incoming", "ACME_*").empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Certificates, TrovelRunSealed,
@@ -459,7 +432,7 @@ TEST_P(TrovelRunFailure, ReportsTheCodeAndText)
     PrepareWorkstation("127.0.0.32\\incoming");
     c.spoil(m_dir->Path());
 
-    const std::vector<std::string> before = List(m_dir->Path(), "*");
+    const std::vector<std::string> before = ListNames(m_dir->Path());
     const DWORD runId = m_runSilent("d", "s", "-c \"ACME\"");
     ASSERT_NE(runId, 0u);
 
@@ -468,7 +441,7 @@ TEST_P(TrovelRunFailure, ReportsTheCodeAndText)
     if (c.nothingNew) {
         std::vector<std::string> expected = before;
         expected.push_back("TrovelLog.txt");
-        std::vector<std::string> after = List(m_dir->Path(), "*");
+        std::vector<std::string> after = ListNames(m_dir->Path());
         std::sort(expected.begin(), expected.end());
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, expected);
@@ -477,7 +450,7 @@ TEST_P(TrovelRunFailure, ReportsTheCodeAndText)
     const std::string log = ReadFileBytes("TrovelLog.txt");
     for (const char* line : c.logged)
         EXPECT_NE(log.find(line), std::string::npos) << line << " in\n" << log;
-    EXPECT_TRUE(List(LocalDir(), "*.zip").empty());
+    EXPECT_TRUE(ListNames(LocalDir(), "*.zip").empty());
 }
 
 void Remove(const std::string& path)
@@ -527,7 +500,7 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
     // An archive of the same name and minute refuses a start too (it would be replaced):
     // the archives of earlier runs are moved out of the way before each start here.
     const auto removeArchives = [&] {
-        for (const std::string& name : List(LocalDir(), "WS-0042_*.zip"))
+        for (const std::string& name : ListNames(LocalDir(), "WS-0042_*.zip"))
             DeleteFileA((LocalDir() + "\\" + name).c_str());
     };
     bool checked = false;
@@ -537,12 +510,12 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
         ASSERT_NE(first, 0u);
         ASSERT_TRUE(WaitFor(
             [&] {
-                for (const std::string& name : List(LocalDir(), "WS-0042_*"))
+                for (const std::string& name : ListNames(LocalDir(), "WS-0042_*"))
                     if (FolderExists(LocalDir() + "\\" + name))
                         return true;
                 return false;
             },
-            10000));
+            10000, "the first run's collection folder"));
         const DWORD second = m_run("second", "s");
         const DWORD silent = m_runSilent("second", "s", "");
         SYSTEMTIME now;
@@ -554,10 +527,10 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
         }
         std::string text;
         int status = 0;
-        ASSERT_TRUE(WaitFor([&] { return (status = Status(first, text)) != 0; }, 30000));
+        ASSERT_TRUE(WaitFor([&] { return (status = Status(first, text)) != 0; }, 30000, "the first run's end"));
         EXPECT_EQ(status, 1) << text;
         if (second != 0) {
-            ASSERT_TRUE(WaitFor([&] { return Status(second, text) != 0; }, 30000));
+            ASSERT_TRUE(WaitFor([&] { return Status(second, text) != 0; }, 30000, "the second run's end"));
         }
     }
     EXPECT_TRUE(checked);
@@ -643,7 +616,7 @@ TEST_F(TrovelRun, CommandLineHostRunsFollowsAndReportsTheOutcome)
         EXPECT_EQ(RunWindowsProgram(trovel + " status " + runId, m_dir->Path(), status), c.exitCode) << status;
         EXPECT_EQ(status.rfind(std::string(c.summary).substr(9), 0), 0u) << status;
     }
-    EXPECT_EQ(List(LocalDir(), "CLI_Shop_*.zip").size(), 3u);
+    EXPECT_EQ(ListNames(LocalDir(), "CLI_Shop_*.zip").size(), 3u);
 }
 
 // The slots of the status file as "ID STATUS DESCRIPTION" lines, up to the first empty ID.
@@ -680,7 +653,7 @@ TEST_F(TrovelRun, CollectionFolderThatCannotBeMadeFailsWithoutUpload)
     EXPECT_EQ(Status(runId, text), 1);
     EXPECT_EQ(text.rfind("File Collection failed! The collection folder '", 0), 0u) << text;
     EXPECT_NE(text.find("could not be created."), std::string::npos) << text;
-    EXPECT_EQ(List(server.Root() + "\\incoming", "*.zip").size(), 0u);
+    EXPECT_EQ(ListNames(server.Root() + "\\incoming", "*.zip").size(), 0u);
     EXPECT_NE(ReadFileBytes("TrovelLog.txt").find("***  The collection folder '"), std::string::npos);
 }
 
@@ -711,8 +684,8 @@ TEST_F(TrovelRun, ProcessesStartedTogetherKeepTheStatusFileWhole)
     EXPECT_EQ(static_cast<int>(slots.size()), twins + 1) << outputs;
     for (const std::string& slot : slots)
         EXPECT_NE(slot.find(" COMPLETE File Collection completed successfully: "), std::string::npos) << slot;
-    EXPECT_EQ(List(server.Root() + "\\incoming", "Twin_*.zip").size(), static_cast<size_t>(twins));
-    EXPECT_EQ(List(server.Root() + "\\incoming", "Other_*.zip").size(), 1u);
+    EXPECT_EQ(ListNames(server.Root() + "\\incoming", "Twin_*.zip").size(), static_cast<size_t>(twins));
+    EXPECT_EQ(ListNames(server.Root() + "\\incoming", "Other_*.zip").size(), 1u);
 }
 
 // A host asking about a run whose process was killed mid-run is told it failed.
@@ -733,7 +706,7 @@ TEST_F(TrovelRun, RunOfAKilledProcessReadsAsFailed)
                                      Path("Current\\TrovelStatus.ini").c_str());
             return slots.size() == 1 && slots[0].find(" WORKING") != std::string::npos && owner[0] != '\0';
         },
-        20000));
+        20000, "a WORKING entry with its owner"));
     TerminateProcess(victim.process.hProcess, 9);
     std::string output;
     Finish(victim, output);
@@ -757,15 +730,18 @@ TEST_F(TrovelRun, TheNextRunRemovesTheFolderOfAKilledRun)
     const std::string trovel = std::string("\"") + TROVEL_EXE_PATH + "\"";
     StartedProgram victim = StartWindowsProgram(trovel + " run -c \"Killed\"", m_dir->Path());
     ASSERT_TRUE(victim.started);
+    // Killed once its folder is made and booked in the status file (before that, no later
+    // run can know whose folder it is).
     std::string folder;
     EXPECT_TRUE(WaitFor(
         [&] {
-            for (const std::string& name : List(LocalDir(), "Killed_*"))
+            for (const std::string& name : ListNames(LocalDir(), "Killed_*"))
                 if (FolderExists(LocalDir() + "\\" + name))
                     folder = LocalDir() + "\\" + name;
-            return !folder.empty();
+            return !folder.empty() &&
+                   ReadFileBytes(Path("Current\\TrovelStatus.ini")).find("FOLDER=" + folder) != std::string::npos;
         },
-        20000));
+        20000, "the run's collection folder, booked in the status file"));
     TerminateProcess(victim.process.hProcess, 9);
     std::string output;
     Finish(victim, output);

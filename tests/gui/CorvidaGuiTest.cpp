@@ -2,6 +2,7 @@
 // workstation folder per test. Message boxes are found and read, never stubbed.
 #include "FtpServer.h"
 #include "GuiDriver.h"
+#include "CompleteReport.h"
 #include "Handles.h"
 #include "Questions.h"
 #include "TestSupport.h"
@@ -38,37 +39,7 @@ const char* const kBackupQuestion =
     " It is recommended to perform a Backup and Restore before submitting the forms.\n"
     " Do you want to continue anyway?";
 
-using Report = std::map<std::pair<std::string, std::string>, std::string>;
-
-// A report that passes every Submit check.
-Report CompleteReport()
-{
-    Report r;
-    auto set = [&r](const char* section, const std::string& key, const std::string& value) {
-        r[{section, key}] = value;
-    };
-    set("GroupCustomer", "CustomerName", "Harbor Print Ltd");
-    set("GroupCustomer", "CustomerID", "C-1");
-    set("GroupCustomer", "CustomerSONumber", "SO-9");
-    set("GroupCustomer", "CustomerRegion", "Europe");
-    set("GroupProduct", "ProductType", "Aldera 800");
-    set("GroupProduct", "ProductSerialNumber", "user^SN4711");
-    set("GroupProduct", "ProductExposureHeadType", "Thermal 64");
-    set("GroupProduct", "ProductAutomationType", "Single Cassette");
-    set("GroupProduct", "ProductWorkflowType", "Plate Flow");
-    set("GroupProduct", "ProductWorkflowSoftwareVersion", "5.1");
-    set("GroupInstallation", "InstallationStart", "2024-06-10");
-    set("GroupInstallation", "InstallationEnd", "2024-06-15");
-    set("GroupInstallation", "InstallationDuration", "5");
-    set("GroupInstallation", "InstallationTeamMember1", "Dana Frost");
-    // Every question answered, per group in page order: General and Software Yes,
-    // Hardware and Performance No.
-    const char* const answers[kQuestionGroupCount] = {"1", "2", "1", "2"};
-    for (std::size_t g = 0; g < kQuestionGroupCount; ++g)
-        for (int n = 1; n <= kQuestionGroups[g].yesNo; ++n)
-            set(kQuestionGroups[g].group, QuestionAnswerKey(kQuestionGroups[g], n), answers[g]);
-    return r;
-}
+using Report = ReportValues;
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {
@@ -174,7 +145,7 @@ std::string AnswerBox(const ProgramSession& session, int button, DWORD timeoutMs
         return "<no message box>";
     std::string seen = gui::WindowText(box) + "|" + gui::BoxText(box);
     gui::PostClick(box, button);
-    gui::WaitFor([&] { return !IsWindow(box); }, kShort);
+    WaitFor([&] { return !IsWindow(box); }, kShort, "the message box to close");
     return seen;
 }
 
@@ -182,7 +153,7 @@ std::string AnswerBox(const ProgramSession& session, int button, DWORD timeoutMs
 // (-1 when it did not come within 10 s).
 long WaitForSavepoint(const Workstation& station, DWORD lastChange)
 {
-    if (!gui::WaitFor([&] { return PathExists(station.SavepointPath()); }, 10000))
+    if (!WaitFor([&] { return PathExists(station.SavepointPath()); }, 10000, "the savepoint"))
         return -1;
     long elapsed = static_cast<long>(GetTickCount() - lastChange);
     std::printf("savepoint on disk %ld ms after the last change\n", elapsed);
@@ -210,7 +181,7 @@ TEST_F(CorvidaGui, OpensOnTheCustomerPageWithTheFocusOnClose)
     HWND page = gui::PageWithControl(main, IDC_CUSTOMER_NAME);
     ASSERT_NE(nullptr, page);
     EXPECT_TRUE(IsWindowVisible(page));
-    EXPECT_TRUE(gui::WaitFor([&] { return session.FocusWindow() == GetDlgItem(main, IDC_CLOSE); }, kShort));
+    EXPECT_TRUE(WaitFor([&] { return session.FocusWindow() == GetDlgItem(main, IDC_CLOSE); }, kShort));
     // Nothing is filled: the mandatory markers show, the optional ones do not.
     EXPECT_EQ("*", gui::WindowText(GetDlgItem(page, IDC_MARK_NAME)));
     EXPECT_EQ("*", gui::WindowText(GetDlgItem(page, IDC_MARK_DURATION)));
@@ -464,7 +435,7 @@ TEST_F(CorvidaGui, TheSavepointComesAfterTypingPausesAndGoesWithSaveAndSubmit)
             EXPECT_EQ("1", ReadState("Data Submission Completed"));
         } else {
             gui::PostClick(main, IDC_SAVE);
-            EXPECT_TRUE(gui::WaitFor([&] { return !PathExists(station.SavepointPath()); }, kShort));
+            EXPECT_TRUE(WaitFor([&] { return !PathExists(station.SavepointPath()); }, kShort));
             EXPECT_EQ("SO-77", station.ReportValue("GroupCustomer", "CustomerSONumber"));
             gui::PostClick(main, IDC_CLOSE);
             EXPECT_FALSE(session.MessageBoxAppears(800));
@@ -517,8 +488,8 @@ TEST_F(CorvidaGui, TestCustomerIdFillsTheReportWithTheTestValues)
     ASSERT_TRUE(station.Start(session));
     HWND main = session.Main();
     gui::SetText(Control(main, IDC_CUSTOMER_ID), "90521");
-    ASSERT_TRUE(gui::WaitFor([&] { return station.ReportValue("GroupPerformance", "PerformanceQ6YN") == "0"; },
-                             kShort));
+    ASSERT_TRUE(WaitFor([&] { return station.ReportValue("GroupPerformance", "PerformanceQ6YN") == "0"; },
+                        kShort));
     const std::string test = "90521-test";
     std::vector<std::string> expected = {
         "[Version]", "INIVersion=2.3",
@@ -594,9 +565,9 @@ TEST_F(CorvidaGui, SubmitRefusalsShowTheMessageAndTheFieldToFill)
         }
         gui::PostClick(main, IDC_SUBMIT);
         EXPECT_EQ("Error|" + std::string(c.message), AnswerBox(session, IDOK));
-        EXPECT_TRUE(gui::WaitFor([&] { return gui::WindowText(main) == c.title; }, kShort)) << gui::WindowText(main);
+        EXPECT_TRUE(WaitFor([&] { return gui::WindowText(main) == c.title; }, kShort)) << gui::WindowText(main);
         HWND expected = Control(main, c.focus);
-        EXPECT_TRUE(gui::WaitFor([&] { return session.FocusWindow() == expected; }, kShort));
+        EXPECT_TRUE(WaitFor([&] { return session.FocusWindow() == expected; }, kShort));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(main, IDC_SUBMIT)));
         if (c.focus == IDC_CUSTOMER_NAME && c.message == kMakerName)
             gui::Screenshot(main, "submit-refused-focus");
@@ -633,7 +604,7 @@ TEST_F(CorvidaGui, InvalidCharactersAreRefusedWithTheLastOneNamed)
         if (&c == cases)
             gui::Screenshot(box, "invalid-character");
         EXPECT_EQ("Error|" + std::string(c.message), AnswerBox(session, IDOK));
-        EXPECT_TRUE(gui::WaitFor([&] { return gui::WindowText(control) == c.shownAfter; }, kShort))
+        EXPECT_TRUE(WaitFor([&] { return gui::WindowText(control) == c.shownAfter; }, kShort))
             << gui::WindowText(control);
     }
     // Accepted edits: the maker's name keeps the asterisk, a real name clears it.
@@ -646,7 +617,7 @@ TEST_F(CorvidaGui, InvalidCharactersAreRefusedWithTheLastOneNamed)
     EXPECT_EQ("*", gui::WindowText(GetDlgItem(page, IDC_MARK_SERIAL)));
     gui::PostClick(main, IDC_SAVE);  // Save, although the button cannot be seen
     // Stored as "user^" and the blanks (the profile writer may drop blanks at a line's end).
-    EXPECT_TRUE(gui::WaitFor([&] {
+    EXPECT_TRUE(WaitFor([&] {
         return station.ReportValue("GroupProduct", "ProductSerialNumber") == "user^";
     }, kShort));
     EXPECT_EQ("Velmora Print Services", station.ReportValue("GroupCustomer", "CustomerName"));
@@ -673,7 +644,7 @@ TEST_F(CorvidaGui, AnEndDateBeforeTheStartIsRefused)
     // Save replaces the report file: wait for the new one.
     const std::string before = WriteStamp(station.ReportPath());
     gui::PostClick(main, IDC_SAVE);
-    EXPECT_TRUE(gui::WaitFor([&] { return WriteStamp(station.ReportPath()) != before; }, kShort));
+    EXPECT_TRUE(WaitFor([&] { return WriteStamp(station.ReportPath()) != before; }, kShort));
     EXPECT_EQ("2024-06-15", station.ReportValue("GroupInstallation", "InstallationEnd"));
     EXPECT_EQ("2024-06-15", station.ReportValue("GroupInstallation", "InstallationStart"));
     PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
@@ -699,14 +670,14 @@ TEST_F(CorvidaGui, HelpAndAboutShowTheirTexts)
     EXPECT_EQ(6u, breaks);
     gui::Screenshot(help, "help-dialog");
     gui::PostClick(help, IDOK);
-    ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(help); }, kShort));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(help); }, kShort));
 
     PostMessageA(main, WM_SYSCOMMAND, 16, 0);
     HWND about = session.WaitDialog("About Corvida", kShort);
     ASSERT_NE(nullptr, about);
     gui::Screenshot(about, "about-box");
     gui::PostClick(about, IDOK);
-    ASSERT_TRUE(gui::WaitFor([&] { return !IsWindow(about); }, kShort));
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(about); }, kShort));
     PostMessageA(main, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(session.WaitExit(5000));
 }
@@ -726,7 +697,7 @@ TEST_F(CorvidaGui, BackupQuestionAnsweredNoKeepsTheWindow)
     gui::Screenshot(progress, "submission-window");
     EXPECT_EQ("Confirmation|" + std::string(kBackupQuestion), AnswerBox(session, IDNO, 15000));
     EXPECT_TRUE(session.Running());
-    EXPECT_TRUE(gui::WaitFor([&] { return IsWindowEnabled(GetDlgItem(main, IDC_SUBMIT)); }, kShort));
+    EXPECT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(main, IDC_SUBMIT)); }, kShort));
     EXPECT_EQ("<absent>", ReadState("Data Submission Performed"));
     gui::PostClick(main, IDC_CLOSE);
     EXPECT_FALSE(session.MessageBoxAppears(800));
@@ -862,7 +833,7 @@ TEST_F(CorvidaGui, WindowButtonsAndEveryControlOfEveryPageFitAFieldLaptopAt96To1
         for (int tab = 0; tab < kReportPageCount; ++tab) {
             ASSERT_TRUE(gui::SelectTab(main, tab));
             HWND page = nullptr;
-            ASSERT_TRUE(gui::WaitFor([&] { return (page = VisiblePage(main)) != nullptr; }, kShort)) << "tab " << tab;
+            ASSERT_TRUE(WaitFor([&] { return (page = VisiblePage(main)) != nullptr; }, kShort)) << "tab " << tab;
             int controls = 0;
             for (HWND control = GetWindow(page, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
                 if (!IsWindowVisible(control))
@@ -890,7 +861,7 @@ TEST_F(CorvidaGui, WindowButtonsAndEveryControlOfEveryPageFitAFieldLaptopAt96To1
                 SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));
                 ASSERT_NE(nullptr, last);
                 PostMessageA(main, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(last), TRUE);
-                EXPECT_TRUE(gui::WaitFor([&] { return Inside(WindowRect(last), area); }, kShort))
+                EXPECT_TRUE(WaitFor([&] { return Inside(WindowRect(last), area); }, kShort))
                     << "tab " << tab << ": the focused control " << GetDlgCtrlID(last) << " stays at "
                     << Text(WindowRect(last));
                 SendMessageA(main, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), reinterpret_cast<LPARAM>(bar));

@@ -105,7 +105,7 @@ DWORD ProgramSession::ExitCode() const
 // Waits for a top-level window of the program that the search describes.
 static HWND WaitTopLevel(Search search, DWORD timeoutMs)
 {
-    WaitFor([&] {
+    testing_support::WaitFor([&] {
         search.found = nullptr;
         EnumWindows(FindTopLevel, reinterpret_cast<LPARAM>(&search));
         return search.found != nullptr;

@@ -63,18 +63,4 @@ void PressKey(HWND control, UINT key);
 // Screenshot of a window's screen area into docs/<name>.png (when docs saving is on).
 void Screenshot(HWND window, const std::string& name);
 
-// Polls `condition` every 50 ms until it holds or `timeoutMs` passes.
-template <typename F>
-bool WaitFor(F condition, DWORD timeoutMs)
-{
-    DWORD start = GetTickCount();
-    for (;;) {
-        if (condition())
-            return true;
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(50);
-    }
-}
-
 }  // namespace gui

@@ -75,12 +75,7 @@ protected:
     // The e2e workstation, sending to `ftpPath`, with its own registry key.
     void PrepareWorkstation(const std::string& ftpPath)
     {
-        ASSERT_TRUE(CopyFolder(SourcePath("tests\\fixtures\\e2e\\workstation"), m_dir->Path(), true, false));
-        for (const char* config : {"Current\\Trovel.ini", "Current\\Current_Trovel.ini"}) {
-            WritePrivateProfileStringA("CONFIGURATION", "Local Directory", (Path("Collection") + "\\").c_str(),
-                                       Path(config).c_str());
-            WritePrivateProfileStringA("CONFIGURATION", "FTP Path", ftpPath.c_str(), Path(config).c_str());
-        }
+        ASSERT_TRUE(testing_support::PrepareCollectorWorkstation(m_dir->Path(), ftpPath));
         for (const char* package : {"Current\\package_Logs.ini", "Current\\Current_Package_Logs.ini"})
             WritePrivateProfileStringA("REGISTRY", "0)HKEY", "HKEY_CURRENT_USER\\Software\\TrovelCHost",
                                        Path(package).c_str());

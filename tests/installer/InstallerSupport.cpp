@@ -85,25 +85,6 @@ int RunUninstaller(const std::string& options)
     return code;
 }
 
-void WaitForProcessesNamed(const std::string& exeName)
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (ToLower(entry.szExeFile) != ToLower(exeName))
-            continue;
-        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
-        if (process) {
-            WaitForSingleObject(process, 60000);
-            CloseHandle(process);
-        }
-    }
-    CloseHandle(snapshot);
-}
-
 std::optional<std::string> RegString(const char* key, const char* name)
 {
     char buffer[1024] = {};

@@ -2,6 +2,8 @@
 // What the installer tests look at: running the installer and its uninstaller and waiting
 // for them, the registry values, the all-users shortcuts (read back through the shell),
 // the reminder task, version resources, and putting the prefix back as it was.
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,8 +32,7 @@ int RunProgramDetached(const std::string& commandLine, unsigned timeoutMs = 1200
 int RunInstaller(const std::string& options);
 // The installed uninstaller with /S and `options`, as a deployment tool starts it.
 int RunUninstaller(const std::string& options);
-// Waits for every running process with this executable name to end.
-void WaitForProcessesNamed(const std::string& exeName);
+using testing_support::WaitForProcessesNamed;
 
 std::optional<std::string> RegString(const char* key, const char* name);
 bool SetRegString(const char* key, const char* name, const char* value);

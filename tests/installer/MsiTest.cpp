@@ -56,22 +56,11 @@ void RemoveInstalledPackages()
 }
 
 // Every file below `folder`, by its path relative to it, with its bytes.
-void CollectFiles(const std::string& folder, const std::string& relative, std::map<std::string, std::string>& files)
+void CollectFiles(const std::string& folder, std::map<std::string, std::string>& files)
 {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = FindFirstFileA((folder + "\\" + relative + "*").c_str(), &entry);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const std::string name = entry.cFileName;
-        if (name == "." || name == "..")
-            continue;
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-            CollectFiles(folder, relative + name + "\\", files);
-        else
-            files[relative + name] = ReadFileBytes(folder + "\\" + relative + name);
-    } while (FindNextFileA(find, &entry));
-    FindClose(find);
+    for (const std::string& path : ListTree(folder))
+        if (path.back() != '\\')
+            files[path] = ReadFileBytes(folder + "\\" + path);
 }
 
 // What a set-up left on the workstation, to compare one installer's with the other's.
@@ -85,7 +74,7 @@ struct WorkstationState {
 WorkstationState State()
 {
     WorkstationState state;
-    CollectFiles(kInstallDir, "", state.files);
+    CollectFiles(kInstallDir, state.files);
     for (const char* name : {"Product", "Reminder at Startup", "Reminder by Scheduler", "First Launch Flag"})
         state.values[name] = RegString(kStateKey, name).value_or("(missing)");
     for (const ShortcutPlace& place : kShortcuts) {
@@ -229,7 +218,7 @@ TEST_F(MsiTest, RemovalKeepsTheReportUnlessRemoveDataIsGiven)
 
     ASSERT_EQ(0, Msiexec("/x", MSI_PACKAGE)) << MsiLog();
     std::map<std::string, std::string> left;
-    CollectFiles(kInstallDir, "", left);
+    CollectFiles(kInstallDir, left);
     EXPECT_EQ(std::vector<std::string>{"Data\\Corvidadata.ini"}, Names(left));
     EXPECT_FALSE(KeyExists(kStateKey));
     EXPECT_FALSE(PathExists(TaskFile()));
@@ -289,16 +278,20 @@ TEST_F(MsiTest, InTheFullUserInterfaceARefusalShowsItsReason)
     const int code = RunProgramDetached(
         std::string("msiexec /i \"") + MSI_PACKAGE + "\" PACKAGE=" + site / "logs-only.ini", 120000, [&shown] {
             // The launch condition's message box; OK ends the installer.
-            for (int waited = 0; waited < 300 && shown.empty(); ++waited, Sleep(100)) {
-                for (HWND box = FindWindowA("#32770", nullptr); box; box = FindWindowExA(nullptr, box, "#32770", nullptr)) {
-                    char text[1024] = {};
-                    if (IsWindowVisible(box) && GetDlgItemTextA(box, 0xFFFF, text, sizeof text) > 0) {
-                        shown = text;
-                        PostMessageA(box, WM_COMMAND, IDOK, 0);
-                        break;
+            WaitFor(
+                [&shown] {
+                    for (HWND box = FindWindowA("#32770", nullptr); box;
+                         box = FindWindowExA(nullptr, box, "#32770", nullptr)) {
+                        char text[1024] = {};
+                        if (IsWindowVisible(box) && GetDlgItemTextA(box, 0xFFFF, text, sizeof text) > 0) {
+                            shown = text;
+                            PostMessageA(box, WM_COMMAND, IDOK, 0);
+                            return true;
+                        }
                     }
-                }
-            }
+                    return false;
+                },
+                30000, "the installer's message box", 100);
         });
     EXPECT_EQ(ERROR_INSTALL_FAILURE, code);
     EXPECT_EQ("The collector package " + site / "logs-only.ini" +

@@ -183,16 +183,7 @@ protected:
 
     static std::vector<std::string> Dumps(const std::string& folder, const std::string& prefix)
     {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA found;
-        HANDLE find = FindFirstFileA((folder + "\\" + prefix + "-*.dmp").c_str(), &found);
-        if (find == INVALID_HANDLE_VALUE)
-            return names;
-        do
-            names.push_back(found.cFileName);
-        while (FindNextFileA(find, &found));
-        FindClose(find);
-        return names;
+        return testing_support::ListNames(folder, prefix + "-*.dmp");
     }
 
     std::unique_ptr<ScratchDir> m_dir;

@@ -1,20 +1,28 @@
 #include "TestSupport.h"
 
 #include "FileTree.h"
+#include "Handles.h"
 
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
 
-ScratchDir::ScratchDir(const std::string& name)
+ScratchDir::ScratchDir(const std::string& name, Under under)
 {
-    char cwd[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, cwd);
-    m_path = std::string(cwd) + "\\scratch\\" + name;
+    char base[MAX_PATH] = "";
+    if (under == Under::Temp) {
+        GetEnvironmentVariableA("TEMP", base, MAX_PATH);
+        m_path = std::string(base) + "\\" + name;
+    } else {
+        GetCurrentDirectoryA(MAX_PATH, base);
+        m_path = std::string(base) + "\\scratch\\" + name;
+    }
     DeleteFolder(m_path, false);
     MakeDirs(m_path);
 }
@@ -22,6 +30,82 @@ ScratchDir::ScratchDir(const std::string& name)
 ScratchDir::~ScratchDir()
 {
     DeleteFolder(m_path, false);
+}
+
+::testing::AssertionResult WaitFor(const std::function<bool()>& condition, unsigned timeoutMs,
+                                   const std::string& what, unsigned intervalMs)
+{
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (condition())
+            return ::testing::AssertionSuccess();
+        const ULONGLONG waited = GetTickCount64() - start;
+        if (waited >= timeoutMs)
+            break;
+        Sleep(static_cast<DWORD>(std::min<ULONGLONG>(intervalMs, timeoutMs - waited)));
+    }
+    if (condition())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "timed out after " << timeoutMs << " ms waiting for " << what;
+}
+
+// Each entry of `folder` matching `pattern`, with whether it is a folder.
+static std::vector<std::pair<std::string, bool>> Entries(const std::string& folder, const std::string& pattern)
+{
+    std::vector<std::pair<std::string, bool>> entries;
+    WIN32_FIND_DATAA found;
+    FindHandle search(FindFirstFileA((folder + "\\" + pattern).c_str(), &found));
+    if (!search)
+        return entries;
+    do {
+        const std::string name = found.cFileName;
+        if (name != "." && name != "..")
+            entries.emplace_back(name, (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } while (FindNextFileA(search.get(), &found));
+    return entries;
+}
+
+std::vector<std::string> ListNames(const std::string& folder, const std::string& pattern)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : Entries(folder, pattern))
+        names.push_back(entry.first);
+    return names;
+}
+
+static void ListInto(const std::string& folder, const std::string& prefix, std::set<std::string>& out)
+{
+    for (const auto& entry : Entries(folder, "*")) {
+        if (entry.second) {
+            out.insert(prefix + entry.first + "\\");
+            ListInto(folder + "\\" + entry.first, prefix + entry.first + "\\", out);
+        } else {
+            out.insert(prefix + entry.first);
+        }
+    }
+}
+
+std::set<std::string> ListTree(const std::string& folder)
+{
+    std::set<std::string> out;
+    ListInto(folder, "", out);
+    return out;
+}
+
+void WaitForProcessesNamed(const std::string& exeName, unsigned timeoutMs)
+{
+    FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
+        if (lstrcmpiA(entry.szExeFile, exeName.c_str()) != 0)
+            continue;
+        KernelHandle process(OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        if (process)
+            WaitForSingleObject(process.get(), timeoutMs);
+    }
 }
 
 std::string ReadFileBytes(const std::string& path)
@@ -97,6 +181,8 @@ int RunHost(const std::string& shellCommand, std::string* output, unsigned timeo
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
+    // Counted in intervals slept, not by the clock (as always here): on a loaded machine a
+    // host command gets more real time than `timeoutMs`, which the callers' limits assume.
     int code = -1;
     for (unsigned waited = 0; waited < timeoutMs; waited += 20) {
         if (PathExists(rc)) {
@@ -111,6 +197,38 @@ int RunHost(const std::string& shellCommand, std::string* output, unsigned timeo
     DeleteFileA(out.c_str());
     DeleteFileA(rc.c_str());
     return code;
+}
+
+std::string ShellQuote(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+int ZipCheck(const std::string& archive, const std::vector<std::string>& arguments, std::string* output,
+             unsigned timeoutMs)
+{
+    std::string line = "/usr/bin/python3 " + ShellQuote(UnixPath(SourcePath("tests\\support\\zip_check.py"))) + " " +
+                       ShellQuote(UnixPath(archive));
+    for (const std::string& argument : arguments)
+        line += " " + ShellQuote(argument);
+    return RunHost(line, output, timeoutMs);
+}
+
+bool PrepareCollectorWorkstation(const std::string& folder, const std::string& ftpPath)
+{
+    if (!CopyFolder(SourcePath("tests\\fixtures\\e2e\\workstation"), folder, true, false))
+        return false;
+    bool written = true;
+    for (const char* config : {"\\Current\\Trovel.ini", "\\Current\\Current_Trovel.ini"}) {
+        const std::string file = folder + config;
+        written = WritePrivateProfileStringA("CONFIGURATION", "Local Directory", (folder + "\\Collection\\").c_str(),
+                                             file.c_str()) &&
+                  WritePrivateProfileStringA("CONFIGURATION", "FTP Path", ftpPath.c_str(), file.c_str()) && written;
+    }
+    return written;
 }
 
 bool MakeSupportKeys(const std::string& folder, std::string* output)

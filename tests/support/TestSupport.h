@@ -1,21 +1,48 @@
 #pragma once
-// Helpers shared by the tests: scratch folders, whole-file reads and writes, and running
-// Linux tools (Wine starts ELF programs through CreateProcess) to check what we wrote.
+// Helpers shared by the tests: scratch folders, waiting for a state, folder listings,
+// whole-file reads and writes, and running Linux tools (Wine starts ELF programs through
+// CreateProcess) to check what we wrote.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
-// A fresh, empty folder below the test's working folder, removed by the destructor.
+// A fresh, empty folder, removed by the destructor: "scratch\\<name>" below the test's
+// working folder, or "%TEMP%\\<name>" where a test needs short paths (targets that repeat
+// a source's path inside another folder).
 class ScratchDir {
 public:
-    explicit ScratchDir(const std::string& name);
+    enum class Under { WorkingFolder, Temp };
+    explicit ScratchDir(const std::string& name, Under under = Under::WorkingFolder);
     ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
     const std::string& Path() const { return m_path; }
     std::string operator/(const std::string& name) const { return m_path + "\\" + name; }
 
 private:
     std::string m_path;
 };
+
+// Checks `condition` until it holds, sleeping `intervalMs` between checks, for at most
+// `timeoutMs` (it is checked once more at the end). On time-out the failure names `what`
+// and the time waited, so a test can ASSERT_TRUE/EXPECT_TRUE it as it stands.
+::testing::AssertionResult WaitFor(const std::function<bool()>& condition, unsigned timeoutMs,
+                                   const std::string& what = "the awaited state", unsigned intervalMs = 50);
+
+// Names of the entries of `folder` that match `pattern` ("*.zip"), without "." and "..",
+// in the order the file system lists them; empty when the folder is missing.
+std::vector<std::string> ListNames(const std::string& folder, const std::string& pattern = "*");
+// Relative paths of every entry below `folder` ("a\\b.txt"), folders with a trailing "\\".
+std::set<std::string> ListTree(const std::string& folder);
+
+// Waits (at most `timeoutMs` each) for every process now running with this executable name
+// to end: the programs a test's subject starts without waiting for them.
+void WaitForProcessesNamed(const std::string& exeName, unsigned timeoutMs = 60000);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
@@ -30,6 +57,20 @@ std::string UnixPath(const std::string& windowsPath);
 // `timeoutMs`) and returns its exit code, -1 when it did not finish; its standard output
 // and error go to `output` when given.
 int RunHost(const std::string& shellCommand, std::string* output = nullptr, unsigned timeoutMs = 60000);
+
+// `text` as one word of a shell command line (single-quoted).
+std::string ShellQuote(const std::string& text);
+
+// Runs tests/support/zip_check.py (Python's zipfile, as the support centre reads archives)
+// on `archive` with `arguments` (see the script: --line, --password, --test, --extract, ...;
+// paths in Unix form) and returns its exit code; its output goes to `output` when given.
+int ZipCheck(const std::string& archive, const std::vector<std::string>& arguments, std::string* output = nullptr,
+             unsigned timeoutMs = 60000);
+
+// The collector's workstation (tests\\fixtures\\e2e\\workstation: definitions, configuration
+// and the "Logs" package) copied into `folder`, its configuration sending to `ftpPath` and
+// keeping archives in "<folder>\\Collection". False when the copy failed.
+bool PrepareCollectorWorkstation(const std::string& folder, const std::string& ftpPath);
 
 // The support centre's keys, made by OpenSSL in `folder`: key.pem with its certificate
 // cert.pem (RSA 2048, "/O=Velmora/CN=Support Centre", valid 30 days) and cert.der;

@@ -1,5 +1,6 @@
 #include "FileTree.h"
 #include "TestSupport.h"
+#include "WidePath.h"
 #include "ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -46,20 +47,28 @@ std::string BuildArchive(const ScratchDir& dir, const std::string& password)
     return archive;
 }
 
-// Python's zipfile reads the archive: entry names, then every entry's bytes with `password`.
+// Python's zipfile reads the archive: a line of entry names, a line of their encryption
+// flags, then the sizes of two entries as read (every entry read with `password`).
 int CheckWithPython(const std::string& archive, const std::string& password, std::string* output)
 {
-    const std::string script =
-        "import sys,zipfile\n"
-        "z=zipfile.ZipFile(sys.argv[1])\n"
-        "print('|'.join(i.filename for i in z.infolist()))\n"
-        "print('|'.join(str(i.flag_bits&1) for i in z.infolist()))\n"
-        "pw=sys.argv[2].encode() or None\n"
-        "print(len(z.read('Logs/Drive/a.txt',pwd=pw)), len(z.read('blob.bin',pwd=pw)))\n";
-    WriteFileBytes(archive + ".py", script);
-    return RunHost("/usr/bin/python3 '" + UnixPath(archive + ".py") + "' '" + UnixPath(archive) + "' \"" + password +
-                       "\"",
-                   output);
+    std::string lines;
+    const int code = ZipCheck(archive, {"--password", password, "--test", "--line", "{i.filename}|{i.flag_bits & 1}|{i.file_size}"}, &lines);
+    if (code != 0) {
+        *output = lines;
+        return code;
+    }
+    std::string names, flags, sizes;
+    for (size_t at = 0, end; (end = lines.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = lines.substr(at, end - at);
+        const size_t first = line.find('|'), second = line.find('|', first + 1);
+        const std::string name = line.substr(0, first);
+        names += (names.empty() ? "" : "|") + name;
+        flags += (flags.empty() ? "" : "|") + line.substr(first + 1, second - first - 1);
+        if (name == "Logs/Drive/a.txt" || name == "blob.bin")
+            sizes += (sizes.empty() ? "" : " ") + line.substr(second + 1);
+    }
+    *output = names + "\n" + flags + "\n" + sizes + "\n";
+    return 0;
 }
 
 TEST(ZipWriter, PlainArchiveHoldsFoldersAndFiles)
@@ -94,14 +103,6 @@ TEST(ZipWriter, NoHandleIsAnArgumentError)
     EXPECT_EQ(CreateZip("Q:\\no\\such\\drive\\x.zip", ""), nullptr);
 }
 
-std::wstring Wide(const std::string& utf8)
-{
-    std::wstring out(utf8.size(), L'\0');
-    out.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0],
-                                   static_cast<int>(out.size())));
-    return out;
-}
-
 std::string Hex(const std::string& bytes)
 {
     static const char digits[] = "0123456789abcdef";
@@ -119,7 +120,7 @@ std::string Hex(const std::string& bytes)
 TEST(ZipWriter, NamesOutsideTheCodePageAreStoredAsUtf8)
 {
     ScratchDir dir("zip-names");
-    const std::wstring folder = Wide(dir.Path());
+    const std::wstring folder = Utf8ToWide(dir.Path());
     const std::string outside = "Log \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x98\x80.txt";  // CJK and an emoji
     char ansiCafe[16] = {};
     WideCharToMultiByte(CP_ACP, 0, L"caf\u00e9.txt", -1, ansiCafe, sizeof ansiCafe, nullptr, nullptr);
@@ -130,11 +131,11 @@ TEST(ZipWriter, NamesOutsideTheCodePageAreStoredAsUtf8)
     } const cases[] = {
         {L"plain.txt", "plain.txt", 0},
         {L"caf\u00e9.txt", ansiCafe, 0},
-        {Wide(outside), outside, 1},
-        {Wide("Dir \xd0\x96\\inner.txt"), "Dir \xd0\x96/inner.txt", 1},
+        {Utf8ToWide(outside), outside, 1},
+        {Utf8ToWide("Dir \xd0\x96\\inner.txt"), "Dir \xd0\x96/inner.txt", 1},
     };
     const std::string archive = dir / "names.zip";
-    HZIP zip = CreateZip(Wide(archive), "");
+    HZIP zip = CreateZip(Utf8ToWide(archive), "");
     ASSERT_NE(zip, nullptr);
     std::string expected;
     for (const Case& c : cases) {
@@ -149,14 +150,14 @@ TEST(ZipWriter, NamesOutsideTheCodePageAreStoredAsUtf8)
     }
     EXPECT_EQ(CloseZip(zip), ZR_OK);
 
-    const std::string script =
-        "import sys,zipfile\n"
-        "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-        "    u=(i.flag_bits>>11)&1\n"
-        "    print(i.filename.encode('utf-8' if u else 'cp437').hex(), u, i.file_size)\n";
-    WriteFileBytes(archive + ".py", script);
+    // The stored bytes of each name: zipfile decodes a name as UTF-8 when bit 11 says so,
+    // as code page 437 otherwise.
     std::string out;
-    ASSERT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(archive + ".py") + "' '" + UnixPath(archive) + "'", &out), 0)
+    ASSERT_EQ(ZipCheck(archive,
+                       {"--line", "{i.filename.encode('utf-8' if (i.flag_bits >> 11) & 1 else 'cp437').hex()} "
+                                  "{(i.flag_bits >> 11) & 1} {i.file_size}"},
+                       &out),
+              0)
         << out;
     EXPECT_EQ(out, expected);
     EXPECT_EQ(RunHost("/usr/bin/unzip -tq '" + UnixPath(archive) + "'", &out), 0) << out;
@@ -198,7 +199,7 @@ TEST(ZipWriter, EveryWriteFailureIsReported)
         ZipSetWriteLimit(c.limit);
         EXPECT_EQ(ZipAdd(zip, "small.txt", dir / "small.txt"), ZR_OK) << c.what;
         if (c.queued) {
-            EXPECT_EQ(ZipQueue(zip, L"big.bin", Wide(dir / "big.bin")), ZR_OK) << c.what;
+            EXPECT_EQ(ZipQueue(zip, L"big.bin", Utf8ToWide(dir / "big.bin")), ZR_OK) << c.what;
             EXPECT_EQ(ZipFlush(zip, nullptr), c.big) << c.what;
             EXPECT_EQ(ZipQueueFolder(zip, L"Logs"), c.folder) << c.what;
         } else {

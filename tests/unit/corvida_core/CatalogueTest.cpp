@@ -1,23 +1,11 @@
 #include "FieldCatalogue.h"
+#include "Workstation.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 namespace {
-
-// Every mandatory field filled with a value Submit accepts.
-ReportRecord CompleteRecord()
-{
-    ReportRecord record;
-    for (const FieldInfo& field : ReportFields()) {
-        if (field.kind == FieldKind::YesNo)
-            record.*field.answer = 1;
-        else
-            record.*field.text = "x";
-    }
-    return record;
-}
 
 TEST(FieldCatalogue, KeysAreUniqueAndThirtyFiveAreMandatory)
 {
@@ -33,7 +21,7 @@ TEST(FieldCatalogue, KeysAreUniqueAndThirtyFiveAreMandatory)
 
 TEST(FieldCatalogue, CompleteReportHasNoMissingFieldWhateverTheAnswers)
 {
-    ReportRecord record = CompleteRecord();
+    ReportRecord record = workstation::CompleteReport();
     EXPECT_FALSE(FindMissingMandatoryField(record).missing);
     record.HardwareQ3YN = 7;  // shown as No, and filled
     record.SoftwareQ2YN = 0;
@@ -73,7 +61,7 @@ TEST(FieldCatalogue, FirstMissingFieldGivesItsPageAndFocusControl)
         {"PerformanceQ6YN", "", -1, PagePerformance, 1277},
     };
     for (const MissingCase& c : cases) {
-        ReportRecord record = CompleteRecord();
+        ReportRecord record = workstation::CompleteReport();
         const FieldInfo* field = FindField(c.key);
         ASSERT_NE(field, nullptr) << c.key;
         if (field->kind == FieldKind::YesNo)
@@ -96,7 +84,7 @@ TEST(FieldCatalogue, EarlierMissingFieldWinsOverLaterOnes)
     ASSERT_TRUE(missing.missing);
     EXPECT_STREQ(missing.key, "CustomerRegion");
 
-    ReportRecord answers = CompleteRecord();
+    ReportRecord answers = workstation::CompleteReport();
     answers.PerformanceQ1YN = -1;
     answers.GeneralQ5YN = -1;
     EXPECT_STREQ(FindMissingMandatoryField(answers).key, "GeneralQ5YN");
@@ -104,7 +92,7 @@ TEST(FieldCatalogue, EarlierMissingFieldWinsOverLaterOnes)
 
 TEST(FieldCatalogue, FreshRecordIsEmptyAndUnanswered)
 {
-    ReportRecord record = CompleteRecord();
+    ReportRecord record = workstation::CompleteReport();
     record.Clear();
     for (const FieldInfo& field : ReportFields()) {
         if (field.kind == FieldKind::YesNo)

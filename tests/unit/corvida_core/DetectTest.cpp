@@ -18,6 +18,7 @@ using testing_support::ScratchDir;
 using testing_support::SourcePath;
 using testing_support::UnixPath;
 using testing_support::WriteFileBytes;
+using testing_support::ZipCheck;
 
 namespace {
 
@@ -199,7 +200,7 @@ TEST(Backup, LastQualifyingBackupIsPackedAndItsCopyRemoved)
     EXPECT_TRUE(PathExists(zip)) << zip;
     EXPECT_FALSE(PathExists(prefix + last)) << "the unpacked copy is removed";
     std::string listing;
-    ASSERT_EQ(RunHost("unzip -l '" + UnixPath(zip) + "'", &listing), 0) << listing;
+    ASSERT_EQ(ZipCheck(zip, {"--line", "{i.filename}"}, &listing), 0) << listing;
     EXPECT_NE(listing.find("sub/image.bin"), std::string::npos) << listing;
     EXPECT_EQ(ReadFileBytes(source + "\\" + last + "\\sub\\image.bin"), "backup " + last) << "source untouched";
 }

@@ -8,6 +8,7 @@
 using testing_support::PathExists;
 using testing_support::ReadFileBytes;
 using testing_support::ScratchDir;
+using testing_support::WaitFor;
 using testing_support::WriteFileBytes;
 using namespace workstation;
 
@@ -67,21 +68,28 @@ int Count(const std::string& exe, const std::string& folder)
     return WaitExit(counter);
 }
 
-// A copy of the probe under the name Corvida.exe that stays until released.
+// A copy of the probe under the name Corvida.exe that stays until released; started once
+// it holds the instance guard (it says so through "<event>Ready").
 class Holder {
 public:
     explicit Holder(const std::string& folder)
-        : m_event(CreateEventA(nullptr, TRUE, FALSE, "CorvidaInstanceTestHold"))
+        : m_event(CreateEventA(nullptr, TRUE, FALSE, "CorvidaInstanceTestHold")),
+          m_ready(CreateEventA(nullptr, TRUE, FALSE, "CorvidaInstanceTestHoldReady"))
     {
         ResetEvent(m_event);
+        ResetEvent(m_ready);
         m_exe = folder + "\\Corvida.exe";
         CopyFileA(kProbe.c_str(), m_exe.c_str(), FALSE);
         m_started = Start(m_exe, "hold CorvidaInstanceTestHold", folder, m_process);
-        Sleep(300);  // let it reach its wait
+        // Ready, or ended early (which the caller's checks then show).
+        const HANDLE either[2] = {m_ready, m_process.handle};
+        if (m_started)
+            m_started = WaitForMultipleObjects(2, either, FALSE, 20000) == WAIT_OBJECT_0;
     }
     ~Holder()
     {
         Release();
+        CloseHandle(m_ready);
         CloseHandle(m_event);
     }
     bool Started() const { return m_started; }
@@ -93,6 +101,7 @@ public:
 
 private:
     HANDLE m_event;
+    HANDLE m_ready;
     std::string m_exe;
     Process m_process;
     bool m_started = false;
@@ -147,10 +156,12 @@ TEST(SingleInstance, ProgramRefusesASecondCopyWithTheWarning)
     Process program;
     ASSERT_TRUE(Start(programExe, "", dir.Path(), program)) << programExe;
     std::pair<DWORD, HWND> box(program.id, nullptr);
-    for (int i = 0; i < 100 && box.second == nullptr; ++i) {
-        Sleep(100);
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
-    }
+    WaitFor(
+        [&] {
+            EnumWindows(FindBox, reinterpret_cast<LPARAM>(&box));
+            return box.second != nullptr;
+        },
+        10000, "the warning box", 100);
     if (box.second == nullptr) {
         TerminateProcess(program.handle, 1);
         WaitExit(program);
@@ -202,19 +213,6 @@ ProcessWindows WindowsOf(DWORD id)
     return found;
 }
 
-// Polls `condition` every 50 ms until it holds or `timeoutMs` passes.
-template <typename F>
-bool WaitUntil(F condition, DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs)
-            return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 TEST(SingleInstance, TwoCopiesStartedTogetherLeaveExactlyOne)
 {
     // As at log-on with both start-up shortcuts: two copies of the program at once, both
@@ -243,7 +241,7 @@ TEST(SingleInstance, TwoCopiesStartedTogetherLeaveExactlyOne)
 
         // Each copy ends up either with its main window or with the warning.
         ProcessWindows seen[2];
-        const bool settled = WaitUntil(
+        const bool settled = WaitFor(
             [&] {
                 for (int i = 0; i < 2; ++i)
                     seen[i] = WindowsOf(copies[i].id);
@@ -285,9 +283,11 @@ TEST(Startup, ProgramAloneDoesItsBookkeepingBeforeTheWindow)
     ASSERT_TRUE(Start(InstallProgram(kProgramFolder), "", kProgramFolder, program));
     // Without the window layer the program ends after the bookkeeping; with it, the main
     // window opens afterwards and this test ends the process itself.
-    for (int i = 0; i < 100 && GetValue(kKey, "First Launch Flag") != "0"; ++i)
-        if (WaitForSingleObject(program.handle, 100) == WAIT_OBJECT_0)
-            break;
+    WaitFor(
+        [&] {
+            return GetValue(kKey, "First Launch Flag") == "0" || WaitForSingleObject(program.handle, 0) == WAIT_OBJECT_0;
+        },
+        10000, "the start-up bookkeeping", 100);
     if (WaitExit(program, 2000) == -1) {
         TerminateProcess(program.handle, 0);
         WaitExit(program);

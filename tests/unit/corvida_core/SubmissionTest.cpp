@@ -16,6 +16,8 @@
 
 using testing_support::PathExists;
 using testing_support::ReadFileBytes;
+using testing_support::WaitFor;
+using testing_support::WaitForProcessesNamed;
 using testing_support::WriteFileBytes;
 using namespace workstation;
 
@@ -245,10 +247,11 @@ TEST_F(Submission, ReminderTaskDeletionStartsTheSystemsProgramOnly)
 
     CCollector().DeleteReminderTask();
 
-    for (int i = 0; i < 100 && PathExists(TaskFile()); ++i)
-        Sleep(100);
-    EXPECT_FALSE(PathExists(TaskFile())) << "the system's schtasks deleted the task";
-    Sleep(500);  // a planted program started alongside would have left its trace by now
+    EXPECT_TRUE(WaitFor([] { return !PathExists(TaskFile()); }, 10000, "the reminder task's removal"))
+        << "the system's schtasks deleted the task";
+    // Every schtasks.exe the clean-up started, planted or not, has ended: a planted one
+    // has left its trace by now.
+    WaitForProcessesNamed("schtasks.exe");
     EXPECT_FALSE(PathExists(planted + ".ran")) << "the planted schtasks.exe ran";
 }
 
@@ -284,14 +287,12 @@ TEST_F(Submission, WorkerAsksForABackupFirstWhenNoneIsRecent)
     auto shared = std::make_shared<SubmissionResult>();
     shared->mode = CheckBackupFirst;
     ASSERT_TRUE(StartSubmissionWorker(shared, window, doneMessage));
-    bool told = false;
-    const DWORD start = GetTickCount();
-    while (!told && GetTickCount() - start < 5000) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
-        MSG message;
-        while (PeekMessageA(&message, window, doneMessage, doneMessage, PM_REMOVE))
-            told = true;
-    }
+    const bool told = WaitFor(
+        [&] {
+            MSG message;
+            return PeekMessageA(&message, window, doneMessage, doneMessage, PM_REMOVE) != FALSE;
+        },
+        5000, "the worker's message");
     DestroyWindow(window);
     ASSERT_TRUE(told) << "the worker posts its message when done";
     const SubmissionResult& result = *shared;
@@ -375,9 +376,7 @@ TEST_F(Submission, SuccessRemovesEveryTraceOfTheReport)
     DeleteFileA(personal.c_str());
 
     // The task is deleted by a hidden schtasks run that the program does not wait for.
-    for (int i = 0; i < 100 && PathExists(TaskFile()); ++i)
-        Sleep(100);
-    EXPECT_FALSE(PathExists(TaskFile()));
+    EXPECT_TRUE(WaitFor([] { return !PathExists(TaskFile()); }, 10000, "the reminder task's removal"));
 }
 
 TEST_F(Submission, CompletionWithoutTheRegistryKeyStillCleansUp)

@@ -2,6 +2,7 @@
 // Stages the workstation as its set-up leaves it: the program's registry key with its
 // flags, and C:\Velmora\Corvida as the working folder. Restores the working folder and
 // removes what it staged when it ends.
+#include "CompleteReport.h"
 #include "FieldCatalogue.h"
 #include "FileTree.h"
 #include "ReportStore.h"
@@ -75,8 +76,8 @@ public:
         SetCurrentDirectoryA(m_previous.c_str());
         // A hidden schtasks run started by the clean-up may still hold the folder as its
         // current folder for a moment.
-        for (int i = 0; i < 50 && !(DeleteFolder(kProgramFolder, false) && !FolderExists(kProgramFolder)); ++i)
-            Sleep(100);
+        testing_support::WaitFor([] { return DeleteFolder(kProgramFolder, false) && !FolderExists(kProgramFolder); },
+                                 5000, "the program folder's removal", 100);
         RemoveDirectoryA("C:\\Velmora");  // only when nothing else is in it
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kKey);
         RegDeleteTreeA(HKEY_LOCAL_MACHINE, kSiteKey);
@@ -90,17 +91,20 @@ private:
     std::string m_previous;
 };
 
-// A report that passes Submit's checks: every field filled, customer "Printshop".
+// The report that passes Submit's checks (testing_support::CompleteReport) as a record.
 inline ReportRecord CompleteReport()
 {
+    const testing_support::ReportValues values = testing_support::CompleteReport();
     ReportRecord record;
     for (const FieldInfo& field : ReportFields()) {
+        const auto value = values.find({field.group, field.key});
+        if (value == values.end())
+            continue;
         if (field.kind == FieldKind::YesNo)
-            record.*field.answer = 1;
+            record.*field.answer = std::stoi(value->second);
         else
-            record.*field.text = "x";
+            record.*field.text = value->second;
     }
-    record.CustomerName = "Printshop";
     return record;
 }
 

@@ -11,29 +11,17 @@
 #include <shlobj.h>
 
 using testing_support::FtpServer;
+using testing_support::ListNames;
 using testing_support::PathExists;
 using testing_support::ReadFileBytes;
 using testing_support::RunHost;
 using testing_support::UnixPath;
+using testing_support::WaitFor;
 using testing_support::WriteFileBytes;
+using testing_support::ZipCheck;
 using namespace workstation;
 
 namespace {
-
-// The zip archives below an FTP server folder.
-std::vector<std::string> Archives(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*.zip").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do
-        names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
 
 class SubmitEndToEnd : public ::testing::Test {
 protected:
@@ -103,10 +91,10 @@ TEST_F(SubmitEndToEnd, SentReportLeavesNoTraceOnTheWorkstation)
     ASSERT_EQ(result.code, 1) << result.message;
 
     // The archive reached the server, with the report inside.
-    std::vector<std::string> archives = Archives(server.Root() + "\\incoming");
+    std::vector<std::string> archives = ListNames(server.Root() + "\\incoming", "*.zip");
     ASSERT_EQ(archives.size(), 1u);
     std::string listing;
-    EXPECT_EQ(RunHost("unzip -l '" + UnixPath(server.Root() + "\\incoming\\" + archives[0]) + "'", &listing), 0);
+    EXPECT_EQ(ZipCheck(server.Root() + "\\incoming\\" + archives[0], {"--line", "{i.filename}"}, &listing), 0);
     EXPECT_NE(listing.find("Corvidadata.ini"), std::string::npos) << listing;
     EXPECT_NE(listing.find(" -PASSWORD=pavis"), std::string::npos) << listing;
 
@@ -124,9 +112,8 @@ TEST_F(SubmitEndToEnd, SentReportLeavesNoTraceOnTheWorkstation)
     EXPECT_TRUE(PathExists(".\\Corvida.ini"));
     for (const std::string& path : m_shortcuts)
         EXPECT_FALSE(PathExists(path)) << path;
-    for (int i = 0; i < 50 && PathExists(TaskFile()); ++i)
-        Sleep(100);
-    EXPECT_FALSE(PathExists(TaskFile()));
+    // The task is deleted by a hidden schtasks run that the program does not wait for.
+    EXPECT_TRUE(WaitFor([] { return !PathExists(TaskFile()); }, 5000, "the reminder task's removal"));
 }
 
 TEST_F(SubmitEndToEnd, FailedUploadKeepsTheReportAndTheReminders)
@@ -165,7 +152,7 @@ TEST_F(SubmitEndToEnd, PackageWithoutTheReportUploadsNothingAndSaysSo)
     EXPECT_EQ(result.code, SubmissionReportNotCollected) << result.message;
     EXPECT_NE(result.message.find("'Report' of the device 'Aldera 800' does not collect the report"), std::string::npos)
         << result.message;
-    EXPECT_TRUE(Archives(server.Root() + "\\incoming").empty());
+    EXPECT_TRUE(ListNames(server.Root() + "\\incoming", "*.zip").empty());
     EXPECT_FALSE(PathExists(".\\Collection")) << "no collection was made";
 
     EXPECT_TRUE(PathExists(".\\Data\\Corvidadata.ini"));
@@ -206,7 +193,7 @@ TEST_F(SubmitEndToEnd, FullDiskWhilePackingKeepsTheReportAndTheReminders)
     ASSERT_TRUE(result.done.load());
     EXPECT_EQ(result.code, 2) << result.message;
     EXPECT_NE(result.message.find("File Collection failed!"), std::string::npos) << result.message;
-    EXPECT_TRUE(Archives(server.Root() + "\\incoming").empty()) << "nothing half-made is sent";
+    EXPECT_TRUE(ListNames(server.Root() + "\\incoming", "*.zip").empty()) << "nothing half-made is sent";
 
     EXPECT_TRUE(PathExists(".\\Data\\Corvidadata.ini"));
     EXPECT_EQ(GetValue(kKey, "Data Submission Completed"), "<absent>");
@@ -223,9 +210,7 @@ TEST_F(SubmitEndToEnd, FullDiskWhilePackingKeepsTheReportAndTheReminders)
 void SaveCompleteReport()
 {
     ReportRecord record = CompleteReport();
-    record.CustomerRegion = "Europe";
-    record.ProductType = "Aldera 800";
-    record.ProductSerialNumber = "AL800-E2E";
+    record.ProductSerialNumber = "AL800-E2E";  // the site's
     ASSERT_TRUE(SaveReport(record, kReportFile, "e2e"));
 }
 
@@ -285,15 +270,16 @@ BOOL CALLBACK FindVisibleWindow(HWND window, LPARAM parameter)
 // or the time is up.
 HWND WaitForWindow(const Program& program, DWORD timeoutMs)
 {
-    for (DWORD waited = 0; waited < timeoutMs; waited += 200) {
-        WindowSearch search{program.id, nullptr};
-        EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        if (WaitForSingleObject(program.handle, 200) == WAIT_OBJECT_0)
-            return nullptr;
-    }
-    return nullptr;
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            WindowSearch search{program.id, nullptr};
+            EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
+            found = search.found;
+            return found != nullptr || WaitForSingleObject(program.handle, 0) == WAIT_OBJECT_0;
+        },
+        timeoutMs, "a window of the program", 200);
+    return found;
 }
 
 std::string WindowText(HWND window)
@@ -357,15 +343,21 @@ TEST_F(SubmitEndToEnd, RetrySendsAFailedSubmissionOnceTheServerIsUp)
     PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_EQ(WaitForSingleObject(retry.handle, 30000), WAIT_OBJECT_0);
 
-    std::vector<std::string> archives = Archives(up.Root() + "\\incoming");
+    std::vector<std::string> archives = ListNames(up.Root() + "\\incoming", "*.zip");
     ASSERT_EQ(archives.size(), 1u);
     std::string listing;
-    EXPECT_EQ(RunHost("unzip -l '" + UnixPath(up.Root() + "\\incoming\\" + archives[0]) + "'", &listing), 0);
+    EXPECT_EQ(ZipCheck(up.Root() + "\\incoming\\" + archives[0], {"--line", "{i.filename}"}, &listing), 0);
     EXPECT_NE(listing.find("Corvidadata.ini"), std::string::npos) << listing;
     EXPECT_EQ(listing.find("Corvidadata.savepoint"), std::string::npos) << listing;
-    std::string sent;
     // The collector packs with the site password every submission uses.
-    RunHost("unzip -P pavis -p '" + UnixPath(up.Root() + "\\incoming\\" + archives[0]) + "' '*Corvidadata.ini'", &sent);
+    std::string extracted;
+    ZipCheck(up.Root() + "\\incoming\\" + archives[0],
+             {"--only", "*Corvidadata.ini", "--line", "{i.filename}", "--password", "pavis", "--extract",
+              UnixPath(".\\sent")},
+             &extracted);
+    std::string sent;
+    if (!extracted.empty())
+        sent = ReadFileBytes(".\\sent\\" + extracted.substr(0, extracted.find('\n')));
     EXPECT_NE(sent.find("CustomerName="), std::string::npos) << sent;
     EXPECT_EQ(sent.find("Typed later"), std::string::npos) << sent;
 
@@ -375,9 +367,8 @@ TEST_F(SubmitEndToEnd, RetrySendsAFailedSubmissionOnceTheServerIsUp)
     EXPECT_FALSE(PathExists(".\\Data"));
     for (const std::string& path : m_shortcuts)
         EXPECT_FALSE(PathExists(path)) << path;
-    for (int i = 0; i < 50 && PathExists(TaskFile()); ++i)
-        Sleep(100);
-    EXPECT_FALSE(PathExists(TaskFile()));
+    // The task is deleted by a hidden schtasks run that the program does not wait for.
+    EXPECT_TRUE(WaitFor([] { return !PathExists(TaskFile()); }, 5000, "the reminder task's removal"));
     EXPECT_FALSE(IsSubmissionPending());
 }
 
@@ -415,7 +406,7 @@ TEST_F(SubmitEndToEnd, RetryLeavesAnOpenReportAlone)
     WindowSearch search{retry.id, nullptr};
     EnumWindows(FindVisibleWindow, reinterpret_cast<LPARAM>(&search));
     EXPECT_EQ(search.found, nullptr);
-    EXPECT_TRUE(Archives(server.Root() + "\\incoming").empty());
+    EXPECT_TRUE(ListNames(server.Root() + "\\incoming", "*.zip").empty());
     EXPECT_TRUE(IsSubmissionPending());
 }
 

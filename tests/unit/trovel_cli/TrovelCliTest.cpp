@@ -61,23 +61,6 @@ Outcome RunTrovel(const std::string& arguments, const std::string& folder)
     return outcome;
 }
 
-// Names of the entries of a folder.
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        const std::string name = found.cFileName;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 TEST(TrovelCli, ErrorsAreOneLineAndPointToTheHelp)
 {
     ScratchDir empty("cli errors");
@@ -103,7 +86,7 @@ TEST(TrovelCli, ErrorsAreOneLineAndPointToTheHelp)
         const size_t lineEnd = outcome.output.find("\r\n");
         EXPECT_EQ("see trovel --help\r\n", outcome.output.substr(lineEnd + 2)) << c.arguments << "\n" << outcome.output;
     }
-    EXPECT_TRUE(Entries(empty.Path()).empty()) << "nothing may be written where nothing was started";
+    EXPECT_TRUE(ListNames(empty.Path()).empty()) << "nothing may be written where nothing was started";
 
     const Outcome version = RunTrovel("--version", empty.Path());
     EXPECT_EQ(0, version.exitCode);
@@ -179,7 +162,7 @@ TEST_F(CheckTest, OneLinePerCheckAndExitZeroOnlyWhenAllPass)
         FtpServer server(c.address, c.mode, {"incoming/plates"});
         ASSERT_TRUE(server.Start()) << c.why;
         WriteDefinitions(std::string(c.address) + "\\incoming\\plates", c.withPackage);
-        const std::vector<std::string> before = Entries(m_dir->Path());
+        const std::vector<std::string> before = ListNames(m_dir->Path());
 
         const Outcome outcome = RunTrovel("check", m_dir->Path());
         EXPECT_EQ(c.exitCode, outcome.exitCode) << c.why << "\n" << outcome.output;
@@ -187,10 +170,10 @@ TEST_F(CheckTest, OneLinePerCheckAndExitZeroOnlyWhenAllPass)
             EXPECT_NE(std::string::npos, outcome.output.find(line)) << c.why << ": " << line << "\n" << outcome.output;
         // Nothing written beside the definitions (no log, no status, no collection) and
         // nothing uploaded.
-        EXPECT_EQ(before, Entries(m_dir->Path())) << c.why;
-        EXPECT_EQ(2u, Entries(m_dir->Path() + "\\Current").size() + (c.withPackage ? 0 : 1)) << c.why;
+        EXPECT_EQ(before, ListNames(m_dir->Path())) << c.why;
+        EXPECT_EQ(2u, ListNames(m_dir->Path() + "\\Current").size() + (c.withPackage ? 0 : 1)) << c.why;
         if (c.mode == FtpServer::Mode::Normal) {
-            EXPECT_TRUE(Entries(server.Root() + "\\incoming\\plates").empty()) << c.why;
+            EXPECT_TRUE(ListNames(server.Root() + "\\incoming\\plates").empty()) << c.why;
         }
     }
 }
@@ -339,7 +322,7 @@ TEST_F(CheckTest, SendUploadsALeftArchiveUnderItsOwnName)
         if (c.exitCode == 0) {
             EXPECT_EQ(bytes, ReadFileBytes(uploaded)) << c.why;
         } else if (c.mode == FtpServer::Mode::Normal) {
-            EXPECT_TRUE(Entries(server.Root() + "\\incoming\\plates").empty()) << c.why;
+            EXPECT_TRUE(ListNames(server.Root() + "\\incoming\\plates").empty()) << c.why;
         }
         EXPECT_EQ(bytes, ReadFileBytes(archive)) << c.why << ": the archive stays as it was";
     }
@@ -348,7 +331,7 @@ TEST_F(CheckTest, SendUploadsALeftArchiveUnderItsOwnName)
     ScratchDir empty("send without definitions");
     const Outcome outcome = RunTrovel("send " + archiveName, empty.Path());
     EXPECT_EQ(2, outcome.exitCode) << outcome.output;
-    EXPECT_TRUE(Entries(empty.Path()).empty());
+    EXPECT_TRUE(ListNames(empty.Path()).empty());
 }
 
 // On a report workstation the check follows what a submission writes from Corvida.ini and

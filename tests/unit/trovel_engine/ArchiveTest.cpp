@@ -79,17 +79,11 @@ protected:
     // archive with `password` into `into`.
     std::string ListAndExtract(const std::string& archive, const std::string& password, const std::string& into)
     {
-        const std::string script = m_local / "check.py";
-        WriteFileBytes(script,
-                       "import sys,zipfile\n"
-                       "z=zipfile.ZipFile(sys.argv[1])\n"
-                       "for i in sorted(z.infolist(), key=lambda i: i.filename):\n"
-                       "    print(repr(i.filename), 'dir' if i.is_dir() else (i.flag_bits & 1, i.compress_type))\n"
-                       "z.extractall(sys.argv[3], pwd=sys.argv[2].encode() or None)\n");
         std::string out;
-        EXPECT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(script) + "' '" + UnixPath(archive) + "' '" + password +
-                              "' '" + UnixPath(into) + "'",
-                          &out),
+        EXPECT_EQ(ZipCheck(archive, {"--sorted", "--line", "{i.filename!r} ({i.flag_bits & 1}, {i.compress_type})",
+                                     "--dir-line", "{i.filename!r} dir", "--password", password, "--extract",
+                                     UnixPath(into)},
+                           &out),
                   0)
             << out;
         return out;
@@ -141,22 +135,6 @@ TEST_F(CreateArchiveTest, NoPasswordUnlessEnabled)
     EXPECT_EQ(ListTree(m_local / "out"), ListTree(m_folder));
 }
 
-std::wstring Wide(const std::string& utf8)
-{
-    std::wstring out(utf8.size(), L'\0');
-    out.resize(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &out[0],
-                                   static_cast<int>(out.size())));
-    return out;
-}
-
-std::string Utf8(const std::wstring& wide)
-{
-    std::string out(wide.size() * 4, '\0');
-    out.resize(WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0],
-                                   static_cast<int>(out.size()), nullptr, nullptr));
-    return out;
-}
-
 std::string Bytes(size_t size, bool text, unsigned seed)
 {
     std::string bytes;
@@ -186,10 +164,10 @@ void Walk(const std::wstring& folder, const std::wstring& relative, std::string&
             continue;
         const std::wstring name = relative + found.cFileName;
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            out += Utf8(name) + "/\n";
+            out += WideToUtf8(name) + "/\n";
             Walk(folder + L"\\" + found.cFileName, name + L"/", out);
         } else {
-            out += Utf8(name) + "\n";
+            out += WideToUtf8(name) + "\n";
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -208,19 +186,13 @@ TEST_F(CreateArchiveTest, ManyMixedEntriesMatchTheSourceEntryByEntry)
         MakeFile(path, Bytes(sizes[i % 6], i % 3 != 0, i));
     }
     MakeFile(m_folder + "\\Dev0\\big.log", Bytes(9u << 20, true, 99));  // streamed through zlib
-    const std::wstring outside = Wide(m_folder) + L"\\Dev1\\" + Wide("\xe6\x97\xa5\xe5\xbf\x97 \xf0\x9f\x98\x80.log");
+    const std::wstring outside = Utf8ToWide(m_folder) + L"\\Dev1\\" + Utf8ToWide("\xe6\x97\xa5\xe5\xbf\x97 \xf0\x9f\x98\x80.log");
     HANDLE file = CreateFileW(outside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     DWORD written = 0;
     WriteFile(file, "named outside the code page", 27, &written, nullptr);
     CloseHandle(file);
 
-    const std::string script = m_local / "names.py";
-    WriteFileBytes(script,
-                   "import sys,zipfile\n"
-                   "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-                   "    assert i.is_dir() or (i.flag_bits & 1) == int(sys.argv[2]) and i.compress_type == 8, i\n"
-                   "    sys.stdout.buffer.write(i.filename.encode('utf-8') + b'\\n')\n");
     for (const char* password : {"", "s3cret"}) {
         WriteIni(m_config, "CONFIGURATION", "Password Enable", *password ? "1" : "0");
         WriteIni(m_config, "CONFIGURATION", "Password Value", password);
@@ -230,9 +202,12 @@ TEST_F(CreateArchiveTest, ManyMixedEntriesMatchTheSourceEntryByEntry)
         const std::string archive = UnixPath(m_folder + ".zip");
 
         std::string expected, out;
-        Walk(Wide(m_folder), L"", expected);
-        EXPECT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(script) + "' '" + archive + "' " + (*password ? "1" : "0"),
-                          &out),
+        Walk(Utf8ToWide(m_folder), L"", expected);
+        EXPECT_EQ(ZipCheck(m_folder + ".zip",
+                           {"--line", "{i.filename}", "--check",
+                            std::string("i.is_dir() or (i.flag_bits & 1) == ") + (*password ? "1" : "0") +
+                                " and i.compress_type == 8"},
+                           &out),
                   0);
         EXPECT_EQ(out, expected) << password;
 
@@ -287,13 +262,6 @@ TEST_F(CreateArchiveTest, LargeFilesInPiecesExtractEverywhere)
     std::string large;
     for (int i = 0; large.size() < (21u << 20); ++i)
         large += Bytes(i % 5 == 3 ? 700000 : 1300000, i % 5 != 3, 40 + i);
-    const std::string script = m_local / "extract.py";
-    WriteFileBytes(script, "import sys,zipfile\n"
-                           "z=zipfile.ZipFile(sys.argv[1])\n"
-                           "for i in z.infolist():\n"
-                           "    if i.filename.endswith('.log'):\n"
-                           "        print(i.filename, i.flag_bits & 9, i.compress_type)\n"
-                           "        open(sys.argv[3],'wb').write(z.read(i, pwd=sys.argv[2].encode() or None))\n");
     for (const size_t size : {size_t(16u << 20), large.size() - 12345}) {
         MakeFile(m_folder + "\\big.log", large.substr(0, size));
         for (const char* password : {"", "s3cret"}) {
@@ -313,11 +281,14 @@ TEST_F(CreateArchiveTest, LargeFilesInPiecesExtractEverywhere)
                               &out, 120000),
                       0)
                 << out;
-            EXPECT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(script) + "' '" + archive + "' '" + pass + "' '" + into +
-                                  "/py.log' && cmp '" + into + "/py.log' '" + source + "'",
-                              &out, 120000),
+            EXPECT_EQ(ZipCheck(m_folder + ".zip",
+                               {"--only", "*.log", "--line", "{i.filename} {i.flag_bits & 9} {i.compress_type}",
+                                "--password", pass, "--extract", into + "/py"},
+                               &out, 120000),
                       0)
                 << out;
+            std::string compared;
+            EXPECT_EQ(RunHost("cmp '" + into + "/py/big.log' '" + source + "'", &compared), 0) << compared;
             // Encrypted: bit 0 and the data descriptor's bit 3; deflated either way.
             EXPECT_EQ(out, std::string("big.log ") + (*password ? "9" : "0") + " 8\n");
             EXPECT_EQ(RunHost("/usr/bin/7zz t -p'" + pass + "' '" + archive + "' | grep -c 'Everything is Ok'", &out),
@@ -331,16 +302,16 @@ TEST_F(CreateArchiveTest, LargeFilesInPiecesExtractEverywhere)
 // Every entry of an archive as Python's zipfile sees it: name, and for a file its time,
 // attributes, size, CRC, encryption and method. A folder's time and the password marker's
 // are the time of packing, so two archives packed seconds apart differ only there: left out.
-std::string Entries(const std::string& archive, const std::string& scratch)
+std::string Entries(const std::string& archive)
 {
-    const std::string script = scratch + "\\entries.py";
-    WriteFileBytes(script, "import sys,zipfile\n"
-                           "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
-                           "    when = 'packed' if i.filename.startswith(' -PASSWORD=') else i.date_time\n"
-                           "    print(ascii(i.filename), 'dir' if i.is_dir() else (when, i.external_attr,\n"
-                           "          i.file_size, i.CRC, i.flag_bits & 1, i.compress_type))\n");
     std::string out;
-    EXPECT_EQ(RunHost("/usr/bin/python3 '" + UnixPath(script) + "' '" + UnixPath(archive) + "'", &out), 0) << out;
+    EXPECT_EQ(ZipCheck(archive, {"--line",
+                                 "{i.filename!a} ({('packed' if i.filename.startswith(' -PASSWORD=') else i.date_time)!r}, "
+                                 "{i.external_attr}, {i.file_size}, {i.CRC}, {i.flag_bits & 1}, {i.compress_type})",
+                                 "--dir-line", "{i.filename!a} dir"},
+                       &out),
+              0)
+        << out;
     return out;
 }
 
@@ -422,13 +393,13 @@ TEST(PackGathered, StraightFromTheSourcesAsFromCopies)
         CloseHandle(holder);
 
         const std::string rel = DriveRelative(logs);
-        std::string expected = Entries(copies.Path() + ".zip", scratch.Path());
+        std::string expected = Entries(copies.Path() + ".zip");
         for (const std::string& gone : {"'Pkg/" + ReplaceAll(rel, "\\", "/") + "/vanishing.log'"}) {
             const size_t at = expected.find(gone);
             ASSERT_NE(at, std::string::npos) << expected;
             expected.erase(at, expected.find('\n', at) + 1 - at);
         }
-        EXPECT_EQ(Entries(collect.Path() + ".zip", scratch.Path()), expected);
+        EXPECT_EQ(Entries(collect.Path() + ".zip"), expected);
         EXPECT_EQ(packed.missedFiles, 2);
         const std::string log = ReadFileBytes("TrovelLog.txt");
         EXPECT_NE(log.find("***  Could not collect '" + held + "': in use by another program"), std::string::npos)

@@ -380,14 +380,9 @@ protected:
             PackFolder(m_collect.Path(), scratch / "Current_Trovel.ini", std::move(gathered.gathered));
         EXPECT_TRUE(packed.ok) << packed.failure;
         m_missed = gathered.missedFiles + packed.missedFiles;
-        const std::string script = scratch / "list.py";
-        testing_support::WriteFileBytes(script, "import sys,zipfile\n"
-                                                "for n in zipfile.ZipFile(sys.argv[1]).namelist():\n"
-                                                "    if n.startswith('Pkg/') and not n.endswith('/'):\n"
-                                                "        sys.stdout.buffer.write(n[4:].replace('/','\\\\').encode()+b'\\n')\n");
-        EXPECT_EQ(testing_support::RunHost("/usr/bin/python3 '" + testing_support::UnixPath(script) + "' '" +
-                                               testing_support::UnixPath(m_collect.Path() + ".zip") + "'",
-                                           &out),
+        EXPECT_EQ(testing_support::ZipCheck(m_collect.Path() + ".zip",
+                                            {"--only", "Pkg/*[!/]", "--line", "{i.filename[4:].replace('/', chr(92))}"},
+                                            &out),
                   0)
             << out;
         DeleteFileA((m_collect.Path() + ".zip").c_str());
