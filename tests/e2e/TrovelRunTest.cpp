@@ -506,16 +506,11 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
     bool checked = false;
     for (int attempt = 0; attempt < 2 && !checked; ++attempt) {
         removeArchives();
+        // The first run holds its minute from the moment its start returns. The second
+        // starts come at once, before the first run can have packed: an archive of this
+        // minute would make the silent start wait for the next minute instead.
         const DWORD first = m_run("first", "s");
         ASSERT_NE(first, 0u);
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                for (const std::string& name : ListNames(LocalDir(), "WS-0042_*"))
-                    if (FolderExists(LocalDir() + "\\" + name))
-                        return true;
-                return false;
-            },
-            10000, "the first run's collection folder"));
         const DWORD second = m_run("second", "s");
         const DWORD silent = m_runSilent("second", "s", "");
         SYSTEMTIME now;
@@ -525,12 +520,18 @@ TEST_F(TrovelRun, SecondStartInTheSameMinuteIsRefusedWhileTheFirstRuns)
             EXPECT_EQ(silent, 0u);
             checked = true;
         }
+        // Ended: completed or failed (right after its start a run may not have booked its
+        // entry yet, and reads as "no entry").
         std::string text;
         int status = 0;
-        ASSERT_TRUE(WaitFor([&] { return (status = Status(first, text)) != 0; }, 30000, "the first run's end"));
+        const auto ended = [&](DWORD run) {
+            status = Status(run, text);
+            return status == 1 || status == 2;
+        };
+        ASSERT_TRUE(WaitFor([&] { return ended(first); }, 30000, "the first run's end"));
         EXPECT_EQ(status, 1) << text;
         if (second != 0) {
-            ASSERT_TRUE(WaitFor([&] { return Status(second, text) != 0; }, 30000, "the second run's end"));
+            ASSERT_TRUE(WaitFor([&] { return ended(second); }, 30000, "the second run's end"));
         }
     }
     EXPECT_TRUE(checked);
@@ -708,6 +709,8 @@ TEST_F(TrovelRun, RunOfAKilledProcessReadsAsFailed)
         },
         20000, "a WORKING entry with its owner"));
     TerminateProcess(victim.process.hProcess, 9);
+    // What the run had started (its registry export) is ended with it.
+    testing_support::EndChildrenOf(victim.process.dwProcessId);
     std::string output;
     Finish(victim, output);
     ASSERT_EQ(slots.size(), 1u);
@@ -743,6 +746,8 @@ TEST_F(TrovelRun, TheNextRunRemovesTheFolderOfAKilledRun)
         },
         20000, "the run's collection folder, booked in the status file"));
     TerminateProcess(victim.process.hProcess, 9);
+    // What the run had started (its registry export) is ended with it.
+    testing_support::EndChildrenOf(victim.process.dwProcessId);
     std::string output;
     Finish(victim, output);
     ASSERT_FALSE(folder.empty()) << output;

@@ -92,6 +92,26 @@ std::set<std::string> ListTree(const std::string& folder)
     return out;
 }
 
+int EndChildrenOf(unsigned long parentId)
+{
+    FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
+        return 0;
+    int ended = 0;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot.get(), &entry); more; more = Process32Next(snapshot.get(), &entry)) {
+        if (entry.th32ParentProcessID != parentId || entry.th32ProcessID == parentId)
+            continue;
+        KernelHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID));
+        if (process && TerminateProcess(process.get(), 9)) {
+            WaitForSingleObject(process.get(), 10000);
+            ++ended;
+        }
+    }
+    return ended;
+}
+
 void WaitForProcessesNamed(const std::string& exeName, unsigned timeoutMs)
 {
     FileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));

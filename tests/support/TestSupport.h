@@ -43,6 +43,9 @@ std::set<std::string> ListTree(const std::string& folder);
 // Waits (at most `timeoutMs` each) for every process now running with this executable name
 // to end: the programs a test's subject starts without waiting for them.
 void WaitForProcessesNamed(const std::string& exeName, unsigned timeoutMs = 60000);
+// Ends the processes that `parentId` started and that still run (a killed program's
+// children would otherwise outlive the test, and keep its output open); returns how many.
+int EndChildrenOf(unsigned long parentId);
 
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
