@@ -241,6 +241,10 @@ public:
             if (::flock(m_writerLock.get(), LOCK_EX | LOCK_NB) != 0)
                 throw StoreError("another inbox is writing to the store " + m_folder + " (inbox watch?)");
         }
+        struct stat info;
+        if (mode == StoreMode::ReadOnly && ::stat(m_folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+            ::stat(path.c_str(), &info) != 0 && errno == ENOENT)
+            throw StoreNotReady("the store has no database yet; inbox watch or inbox ingest creates it");
         if (sqlite3_open_v2(path.c_str(), &m_db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             std::string message = m_db ? sqlite3_errmsg(m_db) : "out of memory";
             throw StoreError("cannot open the store database " + path + ": " + message);
@@ -252,8 +256,8 @@ public:
             throw StoreError("the store was written by a newer inbox (schema " + std::to_string(version) + ")");
         if (mode == StoreMode::ReadOnly) {
             if (version < kSchemaVersion)
-                throw StoreError("the store's schema is older than this program's; open it once with a writer "
-                                 "(inbox ingest) to migrate it");
+                throw StoreNotReady("the store's schema is older than this program's; open it once with a "
+                                    "writer (inbox ingest) to migrate it");
             return;
         }
         // Readers (the web pages) go on reading while the service writes.

@@ -22,6 +22,13 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A reader found the store folder but not yet a database it can read: no database, or
+// one a writer has still to create or migrate. A reader started beside the writer (the
+// web pages beside `inbox watch`) waits for it instead of giving up.
+struct StoreNotReady : StoreError {
+    using StoreError::StoreError;
+};
+
 enum class Answer { NotAnswered, Yes, No };
 
 // ---------- the report list ----------
@@ -181,7 +188,8 @@ public:
 
 // The store in `folder` (created with its database when `mode` is ReadWrite; schema
 // migrated to the current version). ReadOnly opens an existing database without ever
-// writing to it. Throws StoreError when it cannot be opened.
+// writing to it. Throws StoreError when it cannot be opened, StoreNotReady when a reader
+// finds the folder but the database is missing or not yet migrated.
 std::unique_ptr<Store> OpenStore(const std::string& folder, StoreMode mode);
 
 // The file name of the database inside the store folder.

@@ -111,7 +111,16 @@ TEST(Store, SearchFiltersAndPages)
 TEST(Store, ReadersOnlyRead)
 {
     TempDir root;
-    EXPECT_THROW(OpenStore(root.Path(), StoreMode::ReadOnly), StoreError) << "no database yet";
+    // A folder without its database is a store a writer has yet to create: a reader may
+    // wait for it. No folder at all is a wrong path, not a store to wait for.
+    EXPECT_THROW(OpenStore(root.Path(), StoreMode::ReadOnly), StoreNotReady) << "no database yet";
+    try {
+        OpenStore(root.Path() + "/no-such-store", StoreMode::ReadOnly);
+        ADD_FAILURE() << "a missing folder opened";
+    } catch (const StoreNotReady&) {
+        ADD_FAILURE() << "a missing folder taken for a store being set up";
+    } catch (const StoreError&) {
+    }
     OpenStore(root.Path(), StoreMode::ReadWrite)->AddReport(MakeReport("1", "ACME", "SN-1"));
     std::unique_ptr<Store> reader = OpenStore(root.Path(), StoreMode::ReadOnly);
     EXPECT_EQ(reader->ListReports(ReportQuery{}).total, 1);
@@ -142,7 +151,19 @@ TEST(Store, SchemaVersionIsChecked)
     ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 99", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     EXPECT_THROW(OpenStore(root.Path(), StoreMode::ReadWrite), StoreError) << "a newer program's store";
-    EXPECT_THROW(OpenStore(root.Path(), StoreMode::ReadOnly), StoreError);
+    try {
+        OpenStore(root.Path(), StoreMode::ReadOnly);
+        ADD_FAILURE() << "a newer program's store opened";
+    } catch (const StoreNotReady&) {
+        ADD_FAILURE() << "no writer of this program will ever make a newer store ready";
+    } catch (const StoreError&) {
+    }
+
+    // An older (here: never migrated) schema waits for a writer to migrate it.
+    ASSERT_EQ(sqlite3_open((root.Path() + "/" + kDatabaseFile).c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA user_version = 0", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    EXPECT_THROW(OpenStore(root.Path(), StoreMode::ReadOnly), StoreNotReady);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Serve.h"
 
+#include "PendingStore.h"
 #include "Store.h"
 #include "WebApp.h"
 
@@ -21,7 +22,8 @@ const char* const kServeUsage =
     "  Shows the store's reports in the browser and as JSON (read-only).\n"
     "  --listen ADDR:PORT  where to listen (default 127.0.0.1:8080; loopback only unless\n"
     "                      told otherwise: put a reverse proxy with authentication in front)\n"
-    "  --store DIR         the store folder (default ./inbox-store)\n";
+    "  --store DIR         the store folder (default ./inbox-store); a store that inbox watch\n"
+    "                      or ingest is still setting up is served once it is ready\n";
 
 bool ParseListenAddress(const std::string& text, std::string& host, int& port)
 {
@@ -132,14 +134,19 @@ int ServeCommand(const std::vector<std::string>& args, std::ostream& out, std::o
         err << "inbox serve: " << error << "\n" << kServeUsage;
         return 2;
     }
-    std::unique_ptr<Store> store;
+    std::unique_ptr<Store> opened;
     try {
-        store = OpenStore(options.store, StoreMode::ReadOnly);
+        opened = OpenStore(options.store, StoreMode::ReadOnly);
+    } catch (const StoreNotReady& e) {
+        // Started beside the writer that sets the store up: serve, and say so until it is.
+        err << "inbox serve: the store " << options.store << " is not ready yet (" << e.what()
+            << "); its pages say so until it is" << std::endl;
     } catch (const std::exception& e) {
         err << "inbox serve: cannot open the store " << options.store << ": " << e.what() << "\n";
         return 3;  // as the inbox's other commands
     }
-    return RunServer(*store, options, out, err);
+    PendingStore store(options.store, std::move(opened));
+    return RunServer(store, options, out, err);
 }
 
 int RunServer(Store& store, const ServeOptions& options, std::ostream& out, std::ostream& err)

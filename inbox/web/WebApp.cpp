@@ -178,6 +178,12 @@ WebResponse WebApp::Get(const std::string& path, const QueryParams& params)
         if (std::regex_match(path, m, quarantined))
             return QuarantinedArchive(std::stoll(m[1]));
         return NotFound(path.rfind("/api/", 0) == 0, "This page");
+    } catch (const StoreNotReady& e) {
+        // A writer is still setting the store up: the next request may find it ready.
+        return path.rfind("/api/", 0) == 0
+                   ? JsonResponse(503, ErrorJson(std::string("the store is not ready yet: ") + e.what()))
+                   : Html(503, RenderMessage("The store is not ready yet",
+                                             std::string(e.what()) + ". Reload this page in a moment."));
     } catch (const std::exception& e) {
         // The store's failures (a locked or damaged database) are the server's, not the request's.
         return path.rfind("/api/", 0) == 0 ? JsonResponse(500, ErrorJson(e.what()))

@@ -1,4 +1,5 @@
 #include "FakeStore.h"
+#include "PendingStore.h"
 #include "WebApp.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,22 @@ TEST_F(StoreFolder, DownloadsFollowTheStoreNotTheRequest)
     EXPECT_EQ(ContentDisposition(quarantined.downloadName),
               "attachment; filename=\"bad_.zip\"; filename*=UTF-8''bad%22.zip");
     EXPECT_EQ(app.Get("/quarantine/6/archive", {}).status, 404);
+}
+
+TEST_F(StoreFolder, AStoreStillBeingSetUpIsServedOnceReady)
+{
+    PendingStore store(root.string(), nullptr);
+    WebApp app(store);
+    const WebResponse page = app.Get("/reports", {});
+    EXPECT_EQ(page.status, 503);
+    EXPECT_NE(page.body.find("not ready yet"), std::string::npos);
+    EXPECT_EQ(app.Get("/api/reports", {}).status, 503);
+
+    std::unique_ptr<Store> writer = OpenStore(root.string(), StoreMode::ReadWrite);
+    const WebResponse ready = app.Get("/api/reports", {});
+    EXPECT_EQ(ready.status, 200);
+    EXPECT_NE(ready.body.find("\"total\":0"), std::string::npos) << ready.body;
+    EXPECT_EQ(app.Get("/quarantine", {}).status, 200);
 }
 
 TEST(WebApp, RoutesAnswerPagesJsonAndNotFound)
