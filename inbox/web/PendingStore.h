@@ -1,7 +1,8 @@
 #pragma once
 // The web side's store: opened when it first can be. `inbox serve` started beside a writer
 // that is still creating or migrating the store (two services started at once) answers
-// "not ready" until the writer is done, then serves, without a restart.
+// "not ready" until the writer is done, then serves, without a restart. Not thread-safe
+// by itself: WebApp reads its store one request at a time.
 #include "Store.h"
 
 #include <memory>
