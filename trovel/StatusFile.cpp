@@ -143,24 +143,39 @@ int LookupStatusIn(const std::string& statusFile, DWORD runId, std::string& text
 {
     text.clear();
     StatusFileLock lock(statusFile);
+    // Runs started in the same second share an id. A host asking from the process that
+    // runs one of them (trovel run, the report program) is told about its own run; any
+    // other asker, about the first.
+    int found = -1;
+    std::string owner;
+    const std::string self = OwnerText();
     for (int n = 0;; ++n) {
         const std::string id = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "ID"), 8);
         if (id.empty())
-            return TROVEL_STATUS_NO_ENTRY;
+            break;
         if (std::strtoul(id.c_str(), nullptr, 10) != runId)
             continue;
-        const std::string status = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "STATUS"), 25);
-        text = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "DESCRIPTION"), 255);
-        if (status == "FAIL")
-            return TROVEL_STATUS_FAILED;
-        if (status == "COMPLETE")
-            return TROVEL_STATUS_COMPLETED;
-        if (OwnerEnded(ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "OWNER"), 64))) {
-            text = kAbandonedText;
-            return TROVEL_STATUS_FAILED;
+        const std::string slotOwner = ReadProfileValue(statusFile, kStatusSection, NumberedKey(n, "OWNER"), 64);
+        if (found < 0 || slotOwner == self) {
+            found = n;
+            owner = slotOwner;
         }
-        return TROVEL_STATUS_WORKING;
+        if (slotOwner == self)
+            break;
     }
+    if (found < 0)
+        return TROVEL_STATUS_NO_ENTRY;
+    const std::string status = ReadProfileValue(statusFile, kStatusSection, NumberedKey(found, "STATUS"), 25);
+    text = ReadProfileValue(statusFile, kStatusSection, NumberedKey(found, "DESCRIPTION"), 255);
+    if (status == "FAIL")
+        return TROVEL_STATUS_FAILED;
+    if (status == "COMPLETE")
+        return TROVEL_STATUS_COMPLETED;
+    if (OwnerEnded(owner)) {
+        text = kAbandonedText;
+        return TROVEL_STATUS_FAILED;
+    }
+    return TROVEL_STATUS_WORKING;
 }
 
 // ----- CTrovelCollector -----

@@ -223,6 +223,43 @@ TEST_F(StatusTest, WorkingRunOfAnEndedProcessReadsAsFailed)
     }
 }
 
+// Two runs started in the same second share an id: the process running one of them is
+// told about its own, whichever slot it has; any other asker about the first.
+TEST_F(StatusTest, SameSecondRunsEachProcessFollowsItsOwn)
+{
+    const std::string self = OwnerOfThisProcess();
+    const std::string other = "4242:1:ANOTHER-HOST";  // alive as far as this computer can tell
+    struct Fill {
+        const char* status;
+        const char* text;
+        std::string owner;
+    };
+    struct Case {
+        const char* what;
+        Fill first, second;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"ours second", {"WORKING", "theirs", other}, {"COMPLETE", "ours", self}, 1, "ours"},
+        {"ours first", {"FAIL", "ours", self}, {"COMPLETE", "theirs", other}, 2, "ours"},
+        {"neither ours", {"WORKING", "first", other}, {"COMPLETE", "second", other}, 0, "first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FillSlots({"080000", "093015", "093015"});
+        int n = 1;
+        for (const Fill* slot : {&c.first, &c.second}) {
+            const std::string prefix = std::to_string(n++) + ")";
+            SetIni("TrovelStatus.ini", "StatusTrovel", prefix + "STATUS", slot->status);
+            SetIni("TrovelStatus.ini", "StatusTrovel", prefix + "DESCRIPTION", slot->text);
+            SetIni("TrovelStatus.ini", "StatusTrovel", prefix + "OWNER", slot->owner);
+        }
+        std::string text;
+        EXPECT_EQ(CTrovelCollector::LookupStatus(93015, text), c.code);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
 // A run killed, crashed or cut off by a power loss leaves its collection folder; the next
 // run removes it on the status file's word that its process has ended. A live run's
 // folder, and anything outside the local directory, is never touched.
